@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/console.h"
+
+// Thrown by stop_program_thread to unwind the program thread; caught only at
+// the thread's entry. No statement runs after it.
+struct ProgramStopped {};
+
+// The message of a RuntimeError code ("Unprintable error" for unknown codes).
+std::string error_message(int32_t code);
+
+// StatementCheckpoint(line): holds the script while paused, stops it at
+// shutdown and reports a pending RuntimeError with the statement's line.
+void statement_checkpoint(Console& console, uint32_t line);
+
+// What the script writes after every statement: one flag test when nothing
+// is pending.
+inline void checkpoint(Console& console, uint32_t line) {
+    if (console.flags.check_pending.load(std::memory_order_acquire) != 0) {
+        statement_checkpoint(console, line);
+    }
+}
+
+// Marks the program thread stopped, waits for the host's stop order and
+// unwinds the thread (throws ProgramStopped).
+[[noreturn]] void stop_program_thread(Console& console);
+
+// The check after every input_values call: stops the thread when the host
+// has ordered the stop.
+void stop_if_ordered(Console& console);
+
+// "Press any key to continue" on the last text row, then a fresh key ends
+// the program.
+[[noreturn]] void end_program(Console& console);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "host/clock.h"
+#include "host/console_flags.h"
+#include "host/dialogs.h"
+#include "host/key_buffer.h"
+#include "host/runtime_error.h"
+#include "screen/screen.h"
+
+// The clock base fixed at start-up: milliseconds since local midnight =
+// (ticks - base_ticks + base_ms) mod 86,400,000 in unsigned 32-bit arithmetic.
+struct ClockBase {
+    uint32_t base_ticks = 0;
+    int32_t base_ms = 0;
+    uint32_t ms_since_midnight(uint32_t ticks) const {
+        return (ticks - base_ticks + static_cast<uint32_t>(base_ms)) % 86400000u;
+    }
+};
+
+// The whole emulated machine the script runs on: the shared flags, the error
+// of the current statement, the pages, LowMemory with the KeyBuffer, the clock
+// base and the random generator. A test makes one afresh.
+struct Console {
+    Console(Clock& clock_in, Dialogs& dialogs_in) : clock(clock_in), dialogs(dialogs_in) {
+        keys.reset();
+    }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Clock& clock;
+    Dialogs& dialogs;
+    ConsoleFlags flags;
+    ErrorState errors{flags};
+    Screen screen{errors, flags};
+    LowMemory memory;
+    KeyBuffer keys{memory};
+    ClockBase clock_base;
+    // Set by every key press on the host thread; cleared by sleep_seconds.
+    std::atomic<uint32_t> key_pressed{0};
+    // The 24-bit state of the random generator (program thread only).
+    uint32_t generator_state = 0x50000;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "screen/screen.h"
+
+// Bits of `passed` for draw_line.
+enum LinePassed : uint32_t {
+    kLineFirstPoint = 1,
+    kLineSecondRelative = 2,
+    kLineFirstRelative = 4,
+    kLineColour = 8,
+    kLineStyle = 16,
+};
+enum BoxMode : int32_t { kBoxNone = 0, kBoxOutline = 1, kBoxFilled = 2 };
+
+// draw_line: a line, box outline or filled box on the active page. Boxes
+// include both corners.
+void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t colour,
+               int32_t box_mode, int32_t style, uint32_t passed);
+
+// Internal steps, also used by circles: integer pixel ends, clipped to the view.
+void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t colour,
+                  uint16_t style);
+void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_t colour);

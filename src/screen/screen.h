@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "host/console_flags.h"
+#include "host/runtime_error.h"
+#include "screen/page.h"
+
+// All display pages and the three page references. The program thread
+// draws; the host thread's refresh reads the display page. Every operation
+// that touches pages holds the page lock while it does, so the refresh never
+// reads a page that is being rebuilt (it may still show a drawing half done).
+class Screen {
+public:
+    Screen(ErrorState& errors, ConsoleFlags& flags);
+
+    ErrorState& errors() { return errors_; }
+    ConsoleFlags& flags() { return flags_; }
+
+    // The page lock. Recursive, so that an operation may call another.
+    std::unique_lock<std::recursive_mutex> lock() {
+        return std::unique_lock<std::recursive_mutex>(mutex_);
+    }
+
+    ScreenPage& active();
+    ScreenPage& source();
+    ScreenPage* display();  // null before the first mode is set
+    int active_handle() const { return active_; }
+    int source_handle() const { return source_; }
+    void set_active(int handle) { active_ = handle; }
+    void set_source(int handle) { source_ = handle; }
+    int display_handle() const { return display_; }
+    ScreenPage* page(int handle);  // null when the handle names no live page
+
+    // set_screen_mode(mode, colour_switch, active, display, passed).
+    void set_screen_mode(int32_t mode, int32_t colour_switch, int32_t active_page,
+                         int32_t display_page, uint32_t passed);
+    // copy_page(from, to): page numbers (>= 0) or negated image handles.
+    void copy_page(int from, int to);
+    // read_pixel(x, y) of the source page; callers pass pixels inside it.
+    uint32_t read_pixel(int x, int y);
+    // An off-screen copy of the active page, named by its negated handle; -1
+    // when it cannot be made.
+    int duplicate_page();
+    void free_page(int handle);
+
+    // Handshake word with the refresh while set_screen_mode rebuilds pages:
+    // 0 -> 1 (set_screen_mode) -> 2 (refresh) -> 0 (set_screen_mode).
+    std::atomic<uint32_t> display_pause{0};
+    // Set when the pages were rebuilt: the refresh then paints in full.
+    std::atomic<bool> pages_rebuilt{false};
+    // The start-up text page may still switch to 80x50 on locate.
+    bool startup_page_flag = false;
+
+private:
+    int page_number_handle(int number);  // creates a page number on first use
+    void wait_for_refresh_pause();
+
+    ErrorState& errors_;
+    ConsoleFlags& flags_;
+    std::recursive_mutex mutex_;
+    std::vector<std::unique_ptr<ScreenPage>> slots_;  // index = handle; slot 0 unused
+    std::vector<int> page_table_;                     // page number -> handle (0 = none)
+    int active_ = 0, display_ = 0, source_ = 0;
+};

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit and script tests in a normal build,
+# again under AddressSanitizer + UndefinedBehaviorSanitizer and under
+# ThreadSanitizer, the benchmarks' smoke run, the pacer's quick figures and
+# the window tests under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev \
+    libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool imagemagick \
+    x11-utils python3
+jobs=$(nproc)
+
+build_and_test() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" "$@" > /dev/null
+    cmake --build "$dir" -j"$jobs"
+    ctest --test-dir "$dir" -j"$jobs" --output-on-failure
+}
+
+echo "== normal build"
+build_and_test build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== address and undefined-behaviour sanitizers"
+build_and_test build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=address -DBOXING_BENCH=OFF
+echo "== thread sanitizer"
+build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=thread -DBOXING_BENCH=OFF
+
+echo "== benchmarks, one short run each"
+if [ -x build/test/bench/boxing_bench ]; then
+    build/test/bench/boxing_bench --benchmark_min_time=0.001 > /dev/null
+    echo "benchmarks ran"
+fi
+if [ -x build/test/bench/pace_figures ]; then
+    build/test/bench/pace_figures --quick
+fi
+
+if [ -x tests/window/run_window_tests.sh ]; then
+    echo "== window tests"
+    tests/window/run_window_tests.sh build/test/boxing
+fi
+echo "all tests passed"

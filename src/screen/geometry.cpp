@@ -6,10 +6,19 @@ bool beyond_limit(double v) {
     return !(std::fabs(v) <= kCoordinateLimit);
 }
 
-// Far enough to lie beyond every page, small enough that differences and
-// products with a fraction stay finite.
+// Far enough to lie beyond every page, small enough that the product of two
+// coordinates stays finite.
 double finite_far(double v) {
-    return std::clamp(v, -1e300, 1e300);
+    return std::clamp(v, -1e150, 1e150);
+}
+
+// x1 * y2 - y1 * x2 with one rounding, so that a line through two far points
+// still finds its exact place near the page.
+double cross(double x1, double y1, double x2, double y2) {
+    double w = y1 * x2;
+    double e = std::fma(-y1, x2, w);
+    double f = std::fma(x1, y2, -w);
+    return f + e;
 }
 
 }  // namespace
@@ -25,15 +34,21 @@ bool limit_segment(double& x1, double& y1, double& x2, double& y2) {
     y1 = finite_far(y1);
     x2 = finite_far(x2);
     y2 = finite_far(y2);
-    // Liang-Barsky: the part of the segment, as parameters t0..t1 from the
-    // first end, that lies within the square.
+    // Liang-Barsky picks the edges where the segment enters and leaves the
+    // square; the points there come from the line's equation
+    // x * dy - y * dx = c, which keeps its precision when both ends are far.
     double dx = x2 - x1;
     double dy = y2 - y1;
-    double t0 = 0.0;
-    double t1 = 1.0;
+    double c = cross(x1, y1, x2, y2);
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {x1 + kCoordinateLimit, kCoordinateLimit - x1, y1 + kCoordinateLimit,
                          kCoordinateLimit - y1};
+    const double edge_value[4] = {-kCoordinateLimit, kCoordinateLimit, -kCoordinateLimit,
+                                  kCoordinateLimit};
+    double t0 = 0.0;
+    double t1 = 1.0;
+    int enter_edge = -1;
+    int leave_edge = -1;
     for (int edge = 0; edge < 4; ++edge) {
         if (p[edge] == 0.0) {
             if (q[edge] < 0.0) {
@@ -42,31 +57,35 @@ bool limit_segment(double& x1, double& y1, double& x2, double& y2) {
             continue;
         }
         double t = q[edge] / p[edge];
-        if (p[edge] < 0.0) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
+        if (p[edge] < 0.0 && t > t0) {
+            t0 = t;
+            enter_edge = edge;
+        } else if (p[edge] > 0.0 && t < t1) {
+            t1 = t;
+            leave_edge = edge;
         }
     }
     if (t0 > t1) {
         return false;
     }
+    auto point_on_edge = [&](int edge, double& x, double& y) {
+        if (edge < 2) {
+            x = edge_value[edge];
+            y = (x * dy - c) / dx;
+        } else {
+            y = edge_value[edge];
+            x = (c + y * dx) / dy;
+        }
+    };
+    if (enter_edge >= 0) {
+        point_on_edge(enter_edge, x1, y1);
+    }
+    if (leave_edge >= 0) {
+        point_on_edge(leave_edge, x2, y2);
+    }
     auto limited = [](double v) {
         return std::clamp(round_half_even(v), -kCoordinateLimit, kCoordinateLimit);
     };
-    double nx1 = limited(x1 + t0 * dx);
-    double ny1 = limited(y1 + t0 * dy);
-    double nx2 = limited(x1 + t1 * dx);
-    double ny2 = limited(y1 + t1 * dy);
-    // An end already inside keeps its exact value.
-    if (t0 > 0.0) {
-        x1 = nx1;
-        y1 = ny1;
-    }
-    if (t1 < 1.0) {
-        x2 = nx2;
-        y2 = ny2;
-    }
     x1 = limited(x1);
     y1 = limited(y1);
     x2 = limited(x2);

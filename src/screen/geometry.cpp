@@ -8,8 +8,28 @@ bool beyond_limit(double v) {
 
 // Far enough to lie beyond every page, small enough that the product of two
 // coordinates stays finite.
+constexpr double kFar = 1e150;
+
+// Brings the end (x, y) within kFar of the origin by moving it towards the
+// near end (nx, ny) along the segment. Infinite coordinates count as 1e300.
+void pull_in(double& x, double& y, double nx, double ny) {
+    x = std::clamp(x, -1e300, 1e300);
+    y = std::clamp(y, -1e300, 1e300);
+    double reach = std::max(std::fabs(x), std::fabs(y));
+    if (reach <= kFar) {
+        return;
+    }
+    double keep = kFar / 2 / reach;  // the near end lies within kFar / 2
+    x = nx + (x - nx) * keep;
+    y = ny + (y - ny) * keep;
+}
+
 double finite_far(double v) {
-    return std::clamp(v, -1e150, 1e150);
+    return std::clamp(v, -kFar, kFar);
+}
+
+bool within_half_far(double x, double y) {
+    return std::fabs(x) <= kFar / 2 && std::fabs(y) <= kFar / 2;
 }
 
 // x1 * y2 - y1 * x2 with one rounding, so that a line through two far points
@@ -29,6 +49,11 @@ bool limit_segment(double& x1, double& y1, double& x2, double& y2) {
     }
     if (!beyond_limit(x1) && !beyond_limit(y1) && !beyond_limit(x2) && !beyond_limit(y2)) {
         return true;
+    }
+    if (within_half_far(x1, y1)) {
+        pull_in(x2, y2, x1, y1);
+    } else if (within_half_far(x2, y2)) {
+        pull_in(x1, y1, x2, y2);
     }
     x1 = finite_far(x1);
     y1 = finite_far(y1);

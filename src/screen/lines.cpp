@@ -98,6 +98,64 @@ bool clip_to_view(const Rect& view, Point& a, Point& b, int64_t& skip) {
     return true;
 }
 
+// A stretch of the single-precision accumulation t(k + 1) = float(t(k) +
+// slope): `steps` values start, start + step, ... (exact in double), and the
+// value after them.
+struct FloatRun {
+    double start;
+    double step;
+    int steps;
+    float next;
+    int ulp_exponent;  // start and step are whole multiples of 2^ulp_exponent
+};
+
+// The longest stretch from t, at most max_steps + 1 values, over which the
+// accumulation adds one fixed amount. It does while t and every exact sum t +
+// slope lie in one binade [2^e, 2^(e+1)), whose floats are the multiples of
+// one ulp, and the slope is no tie between two multiples: each step then
+// adds the slope rounded to a multiple of the ulp. Elsewhere (t not above 0,
+// a tie, a binade's edge) the stretch is one plain step.
+FloatRun float_run(float t, float slope, int max_steps) {
+    float after = t + slope;
+    FloatRun one{t, 0.0, 1, after, 0};
+    if (!(t > 0.0f) || max_steps < 1) {
+        return one;
+    }
+    int exponent = 0;
+    std::frexp(t, &exponent);  // t in [2^(exponent-1), 2^exponent)
+    double low = std::ldexp(1.0, exponent - 1);
+    double high = std::ldexp(1.0, exponent);
+    // Far below a pixel the runs' integer form would not fit; plain steps.
+    if (exponent < -24) {
+        return one;
+    }
+    double ulp = std::ldexp(1.0, exponent - 24);
+    double in_ulps = double(slope) / ulp;
+    if (in_ulps - std::floor(in_ulps) == 0.5) {
+        return one;
+    }
+    double step = double(after) - double(t);
+    // Sums t + k * step + slope for k = 0 .. n - 1 must stay in [low, high).
+    auto sum_inside = [&](double k) {
+        double sum = double(t) + k * step + double(slope);
+        return low <= sum && sum < high;
+    };
+    if (!sum_inside(0)) {
+        return one;
+    }
+    double room = step == 0.0  ? double(max_steps)
+                  : step > 0.0 ? (high - double(t) - double(slope)) / step
+                               : (low - double(t) - double(slope)) / step;
+    int steps = static_cast<int>(std::clamp(std::floor(room), 0.0, double(max_steps - 1))) + 1;
+    while (steps > 1 && !sum_inside(steps - 1)) {
+        --steps;
+    }
+    while (steps < max_steps && sum_inside(steps)) {
+        ++steps;
+    }
+    return {double(t), step, steps, static_cast<float>(double(t) + steps * step), exponent - 24};
+}
+
 // Walks the major axis one pixel at a time while a single-precision
 // accumulator follows the minor axis. The minor coordinate is held within
 // the clipped ends, so that rounding drift on a very wide page cannot leave
@@ -120,27 +178,54 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
     }
     bool x_major = dx > dy;
     int major_count = x_major ? dx : dy;
-    int major = x_major ? a.x : a.y;
-    int major_step = x_major ? (b.x >= a.x ? 1 : -1) : (b.y >= a.y ? 1 : -1);
     int minor_start = x_major ? a.y : a.x;
     int minor_end = x_major ? b.y : b.x;
     int minor_low = std::min(minor_start, minor_end);
     int minor_high = std::max(minor_start, minor_end);
     float slope = static_cast<float>(minor_end - minor_start) / static_cast<float>(major_count);
+    int major_step = x_major ? (b.x >= a.x ? 1 : -1) : (b.y >= a.y ? 1 : -1);
+    uint8_t* line = pixels + (x_major ? a.x : a.y * stride);
+    const ptrdiff_t major_advance = x_major ? major_step : major_step * stride;
+    const ptrdiff_t minor_stride = x_major ? stride : 1;
+    // The minor ends are never negative, so t + 0.5 truncated rounds half
+    // away from zero wherever the clamp lets it matter.
     float t = static_cast<float>(minor_start);
-    for (int i = 0; i <= major_count; ++i) {
-        int minor = static_cast<int>(round_half_away(t));
-        minor = std::clamp(minor, minor_low, minor_high);
-        pattern = std::rotl(pattern, 1);
-        if (solid || (pattern & 1u)) {
-            if (x_major) {
-                pixels[minor * stride + major] = colour;
-            } else {
-                pixels[major * stride + minor] = colour;
+    int i = 0;
+    while (i <= major_count) {
+        // While the accumulator and each exact sum t + slope stay within
+        // one binade of floats, every single-precision step adds the same
+        // amount, so a run of pixels can be computed without the chain of
+        // dependent additions; the result is the same float at every step.
+        FloatRun run = float_run(t, slope, major_count - i);
+        const int steps = run.steps;
+        if (steps == 1) {
+            pattern = std::rotl(pattern, 1);
+            if (solid || (pattern & 1u)) {
+                int minor = std::clamp(static_cast<int>(run.start + 0.5), minor_low, minor_high);
+                line[minor * minor_stride] = colour;
+            }
+        } else {
+            // The run in whole ulps: t + 0.5 truncated is (T + half) >> shift,
+            // integer steps like a Bresenham walk, exactly the same pixels.
+            const int shift = -run.ulp_exponent;
+            int64_t value =
+                static_cast<int64_t>(std::ldexp(run.start, shift)) + (int64_t{1} << (shift - 1));
+            const int64_t increment = static_cast<int64_t>(std::ldexp(run.step, shift));
+            uint8_t* p = line;
+            for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {
+                if (!solid) {
+                    pattern = std::rotl(pattern, 1);
+                    if (!(pattern & 1u)) {
+                        continue;
+                    }
+                }
+                int minor = std::clamp(static_cast<int>(value >> shift), minor_low, minor_high);
+                p[minor * minor_stride] = colour;
             }
         }
-        major += major_step;
-        t = t + slope;
+        i += steps;
+        line += steps * major_advance;
+        t = run.next;
     }
 }
 

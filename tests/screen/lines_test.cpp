@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -354,6 +355,75 @@ TEST(DrawingSteps, SegmentsFollowTheGivenViewNotTheWholePage) {
         EXPECT_EQ(p.pixel(x, 4), (x >= 2 && x <= 6) ? 1 : 0) << x;
     }
     EXPECT_EQ(p.pixel(5, 8), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The plain walk: one single-precision addition per pixel.
+std::vector<std::pair<int, int>> reference_segment(int ax, int ay, int bx, int by) {
+    std::vector<std::pair<int, int>> out;
+    int dx = std::abs(ax - bx);
+    int dy = std::abs(ay - by);
+    bool x_major = dx > dy;
+    int count = x_major ? dx : dy;
+    int major = x_major ? ax : ay;
+    int step = x_major ? (bx >= ax ? 1 : -1) : (by >= ay ? 1 : -1);
+    float slope = count == 0
+                      ? 0.0f
+                      : static_cast<float>(x_major ? by - ay : bx - ax) / static_cast<float>(count);
+    float t = static_cast<float>(x_major ? ay : ax);
+    for (int i = 0; i <= count; ++i) {
+        int minor =
+            static_cast<int>(t >= 0 ? std::trunc(double(t) + 0.5) : std::trunc(double(t) - 0.5));
+        out.push_back(x_major ? std::pair{major, minor} : std::pair{minor, major});
+        major += step;
+        t = t + slope;
+    }
+    return out;
+}
+
+// Lines from a few starts to every pixel of the page's border, against the
+// plain walk: the same pixels, none more.
+TEST(DrawingSteps, SegmentsMatchThePlainSinglePrecisionWalk) {
+    ScreenPage p;
+    p.width = 640;
+    p.height = 480;
+    p.pixels.assign(640 * 480, 0);
+    p.view_x2 = 639;
+    p.view_y2 = 479;
+    std::vector<std::pair<int, int>> ends;
+    for (int x = 0; x < 640; ++x) {
+        ends.push_back({x, 0});
+        ends.push_back({x, 479});
+    }
+    for (int y = 1; y < 479; ++y) {
+        ends.push_back({0, y});
+        ends.push_back({639, y});
+    }
+    const std::pair<int, int> starts[] = {{0, 0}, {320, 240}, {13, 477}, {639, 1}, {100, 400}};
+    int drawn = 0;
+    int mismatches = 0;
+    for (auto [sx, sy] : starts) {
+        for (auto [ex, ey] : ends) {
+            draw_segment(p, sx, sy, ex, ey, 1, 0xFFFF);
+            for (auto [x, y] : reference_segment(sx, sy, ex, ey)) {
+                if (p.pixel(x, y) != 1 && mismatches++ < 5) {
+                    ADD_FAILURE() << "(" << sx << "," << sy << ")-(" << ex << "," << ey
+                                  << ") misses " << x << "," << y;
+                }
+                p.pixel(x, y) = 0;
+            }
+            if (++drawn % 32 == 0 || drawn == 5 * int(ends.size())) {
+                bool clean =
+                    std::all_of(p.pixels.begin(), p.pixels.end(), [](uint8_t v) { return v == 0; });
+                ASSERT_TRUE(clean)
+                    << "extra pixels near line " << drawn << " to (" << ex << "," << ey << ")";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -98,62 +98,70 @@ bool clip_to_view(const Rect& view, Point& a, Point& b, int64_t& skip) {
     return true;
 }
 
+// 2^e as a double, for e within the normal range.
+double power_of_two(int e) {
+    return std::bit_cast<double>(uint64_t(e + 1023) << 52);
+}
+
 // A stretch of the single-precision accumulation t(k + 1) = float(t(k) +
-// slope): `steps` values start, start + step, ... (exact in double), and the
-// value after them.
+// slope), counted in ulps of its binade: `steps` values start, start + step,
+// ... (whole numbers of 2^-shift), and the float after them. A stretch of one
+// step needs no shift.
 struct FloatRun {
-    double start;
-    double step;
+    int64_t start;
+    int64_t step;
     int steps;
+    int shift;
     float next;
-    int ulp_exponent;  // start and step are whole multiples of 2^ulp_exponent
 };
 
-// The longest stretch from t, at most max_steps + 1 values, over which the
+// The longest stretch from t, at most max_steps values, over which the
 // accumulation adds one fixed amount. It does while t and every exact sum t +
 // slope lie in one binade [2^e, 2^(e+1)), whose floats are the multiples of
 // one ulp, and the slope is no tie between two multiples: each step then
 // adds the slope rounded to a multiple of the ulp. Elsewhere (t not above 0,
-// a tie, a binade's edge) the stretch is one plain step.
+// far below a pixel, a tie, a binade's edge) the stretch is one plain step.
 FloatRun float_run(float t, float slope, int max_steps) {
     float after = t + slope;
-    FloatRun one{t, 0.0, 1, after, 0};
-    if (!(t > 0.0f) || max_steps < 1) {
+    FloatRun one{0, 0, 1, 0, after};
+    uint32_t bits = std::bit_cast<uint32_t>(t);
+    int biased = int(bits >> 23);  // t > 0 leaves no sign bit
+    // From 2^-17 up to 2^17 (beyond any page): ulps from 2^-40 to 2^-7, so
+    // the slope in ulps and the scaled walk below fit an int64.
+    if (!(t > 0.0f) || biased < 110 || biased > 143 || max_steps < 2) {
         return one;
     }
-    int exponent = 0;
-    std::frexp(t, &exponent);  // t in [2^(exponent-1), 2^exponent)
-    double low = std::ldexp(1.0, exponent - 1);
-    double high = std::ldexp(1.0, exponent);
-    // Far below a pixel the runs' integer form would not fit; plain steps.
-    if (exponent < -24) {
-        return one;
+    int shift = 150 - biased;                      // ulp = 2^-shift
+    int64_t start = (bits & 0x7FFFFF) | 0x800000;  // t in ulps, in [2^23, 2^24)
+    double slope_ulps = double(slope) * power_of_two(shift);
+    double twice = slope_ulps * 2;
+    if (twice == double(int64_t(twice)) && (int64_t(twice) & 1) != 0) {
+        return one;  // a tie: its rounding depends on the parity of t
     }
-    double ulp = std::ldexp(1.0, exponent - 24);
-    double in_ulps = double(slope) / ulp;
-    if (in_ulps - std::floor(in_ulps) == 0.5) {
-        return one;
-    }
-    double step = double(after) - double(t);
-    // Sums t + k * step + slope for k = 0 .. n - 1 must stay in [low, high).
-    auto sum_inside = [&](double k) {
-        double sum = double(t) + k * step + double(slope);
-        return low <= sum && sum < high;
+    int64_t step = int64_t((double(after) - double(t)) * power_of_two(shift));
+    constexpr double kLow = 0x1p23;
+    constexpr double kHigh = 0x1p24;
+    // Sums t + k * step + slope, in ulps, for the k of the stretch.
+    auto sum_inside = [&](int64_t k) {
+        double sum = double(start + k * step) + slope_ulps;
+        return kLow <= sum && sum < kHigh;
     };
     if (!sum_inside(0)) {
         return one;
     }
-    double room = step == 0.0  ? double(max_steps)
-                  : step > 0.0 ? (high - double(t) - double(slope)) / step
-                               : (low - double(t) - double(slope)) / step;
-    int steps = static_cast<int>(std::clamp(std::floor(room), 0.0, double(max_steps - 1))) + 1;
+    double first_sum = double(start) + slope_ulps;
+    double room = step == 0  ? double(max_steps)
+                  : step > 0 ? (kHigh - first_sum) / double(step)
+                             : (kLow - first_sum) / double(step);
+    int steps = static_cast<int>(std::clamp(room, 0.0, double(max_steps - 1))) + 1;
     while (steps > 1 && !sum_inside(steps - 1)) {
         --steps;
     }
     while (steps < max_steps && sum_inside(steps)) {
         ++steps;
     }
-    return {double(t), step, steps, static_cast<float>(double(t) + steps * step), exponent - 24};
+    float next = static_cast<float>(double(start + steps * step) * power_of_two(-shift));
+    return {start, step, steps, shift, next};
 }
 
 // Walks the major axis one pixel at a time while a single-precision
@@ -196,31 +204,48 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
         // one binade of floats, every single-precision step adds the same
         // amount, so a run of pixels can be computed without the chain of
         // dependent additions; the result is the same float at every step.
-        FloatRun run = float_run(t, slope, major_count - i);
+        FloatRun run = float_run(t, slope, major_count + 1 - i);
         const int steps = run.steps;
         if (steps == 1) {
             pattern = std::rotl(pattern, 1);
             if (solid || (pattern & 1u)) {
-                int minor = std::clamp(static_cast<int>(run.start + 0.5), minor_low, minor_high);
+                int minor = std::clamp(static_cast<int>(double(t) + 0.5), minor_low, minor_high);
                 line[minor * minor_stride] = colour;
             }
         } else {
-            // The run in whole ulps: t + 0.5 truncated is (T + half) >> shift,
-            // integer steps like a Bresenham walk, exactly the same pixels.
-            const int shift = -run.ulp_exponent;
-            int64_t value =
-                static_cast<int64_t>(std::ldexp(run.start, shift)) + (int64_t{1} << (shift - 1));
-            const int64_t increment = static_cast<int64_t>(std::ldexp(run.step, shift));
+            // t + 0.5 truncated is (T + half) >> shift for T the value in
+            // ulps: integer steps like a Bresenham walk, the same pixels.
+            // Scaled to a fixed shift, which is cheaper per pixel than a
+            // variable one. Values stay below 2^58: t < 2^24 ulps of at most
+            // 2^-7, at most 65536 steps of at most one pixel.
+            constexpr int shift = 40;
+            const int scale = shift - run.shift;
+            int64_t value = (run.start << scale) + (int64_t{1} << (shift - 1));
+            const int64_t increment = run.step * (int64_t{1} << scale);
             uint8_t* p = line;
-            for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {
-                if (!solid) {
+            // The values are monotonic, so the run's ends say whether any
+            // pixel of it needs holding within the minor ends.
+            int64_t last_value = value + int64_t(steps - 1) * increment;
+            bool within = std::min(value, last_value) >> shift >= minor_low &&
+                          std::max(value, last_value) >> shift <= minor_high;
+            if (solid && within) {
+                for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {
+                    p[(value >> shift) * minor_stride] = colour;
+                }
+            } else if (solid) {
+                for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {
+                    int minor = std::clamp(static_cast<int>(value >> shift), minor_low, minor_high);
+                    p[minor * minor_stride] = colour;
+                }
+            } else {
+                for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {
                     pattern = std::rotl(pattern, 1);
-                    if (!(pattern & 1u)) {
-                        continue;
+                    if (pattern & 1u) {
+                        int minor =
+                            std::clamp(static_cast<int>(value >> shift), minor_low, minor_high);
+                        p[minor * minor_stride] = colour;
                     }
                 }
-                int minor = std::clamp(static_cast<int>(value >> shift), minor_low, minor_high);
-                p[minor * minor_stride] = colour;
             }
         }
         i += steps;

@@ -229,8 +229,9 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
             bool within = std::min(value, last_value) >> shift >= minor_low &&
                           std::max(value, last_value) >> shift <= minor_high;
             if (solid && within) {
-                for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {
-                    p[(value >> shift) * minor_stride] = colour;
+                for (int s = 0; s < steps; ++s) {
+                    p[s * major_advance + (value >> shift) * minor_stride] = colour;
+                    value += increment;
                 }
             } else if (solid) {
                 for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {

@@ -1,5 +1,7 @@
 #include "screen/lines.h"
 
+#include "screen/geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +142,20 @@ TEST_F(LineFixture, BoxEdgesRoundToTheNearestPixelWithTiesToEven) {
     line(10.5f, 0, 20, 0, 1, kBoxFilled);
     line(11.5f, 2, 20, 2, 1, kBoxFilled);
     EXPECT_EQ(set_pixels(page()), joined({row(0, 10, 20), row(2, 12, 20)}));
+}
+
+TEST(PixelRounding, TiesGoToEvenOnBothSidesOfZeroAndFarOut) {
+    struct Case {
+        double v, expected;
+    };
+    for (Case c : {Case{10.5, 10}, Case{11.5, 12}, Case{-0.5, 0}, Case{-1.5, -2}, Case{-2.5, -2},
+                   Case{0.49999999999999994, 0}, Case{-0.7, -1}, Case{2147483647.5, 2147483648.0},
+                   Case{1e10 + 0.5, 1e10}, Case{1e10 + 1.5, 1e10 + 2}, Case{-1e10 - 0.5, -1e10},
+                   Case{1e300, 1e300}}) {
+        EXPECT_EQ(round_half_even(c.v), c.expected) << c.v;
+    }
+    EXPECT_TRUE(std::isnan(round_half_even(kNaN)));
+    EXPECT_EQ(round_half_even(-kInf), -kInf);
 }
 
 TEST_F(LineFixture, StyleStartsAtBitFifteenAndContinuesThroughAClippedStart) {

@@ -312,8 +312,21 @@ void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_
     uint8_t value = static_cast<uint8_t>(colour & page.colour_mask);
     size_t row_bytes = size_t(box.right - box.left) + 1;
     uint8_t* row = page.pixels.data() + size_t(box.top) * page.width + box.left;
+    if (row_bytes < 16 || row_bytes > 64) {
+        for (int y = box.top; y <= box.bottom; ++y, row += page.width) {
+            std::memset(row, value, row_bytes);
+        }
+        return;
+    }
+    // Narrow boxes such as the gloves' arms: a row is a few 16-byte stores,
+    // the last one overlapping, cheaper than a call per row.
+    uint8_t block[16];
+    std::memset(block, value, sizeof block);
     for (int y = box.top; y <= box.bottom; ++y, row += page.width) {
-        std::memset(row, value, row_bytes);
+        for (size_t x = 0; x + 16 < row_bytes; x += 16) {
+            std::memcpy(row + x, block, 16);
+        }
+        std::memcpy(row + row_bytes - 16, block, 16);
     }
 }
 

@@ -127,6 +127,17 @@ TEST_F(LineFixture, FilledBoxPastTheBottomEdgeStopsAtTheLastRow) {
     EXPECT_EQ(set_pixels(page()), expected);
 }
 
+TEST_F(LineFixture, FilledBoxesOfEveryWidthCoverExactlyTheirColumns) {
+    for (int width : {1, 2, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 200, 640}) {
+        clear_page(page());
+        int left = width == 640 ? 0 : 5;
+        line(float(left), 3, float(left + width - 1), 4, 6, kBoxFilled);
+        EXPECT_EQ(set_pixels(page()),
+                  joined({row(3, left, left + width - 1), row(4, left, left + width - 1)}))
+            << "width " << width;
+    }
+}
+
 TEST_F(LineFixture, BoxEdgesRoundToTheNearestPixelWithTiesToEven) {
     struct Case {
         float x;

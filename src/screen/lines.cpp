@@ -98,70 +98,50 @@ bool clip_to_view(const Rect& view, Point& a, Point& b, int64_t& skip) {
     return true;
 }
 
-// 2^e as a double, for e within the normal range.
-double power_of_two(int e) {
-    return std::bit_cast<double>(uint64_t(e + 1023) << 52);
-}
+// The single-precision accumulation t(k + 1) = float(t(k) + slope), which
+// puts a line's pixels on the minor axis, as fixed-point integers with 40
+// fraction bits. While t and every exact sum t + slope lie in one binade
+// [2^e, 2^(e+1)), whose floats are the multiples of one ulp, and the slope is
+// no tie between two multiples, each float step adds the slope rounded to a
+// multiple of the ulp: a constant. A stretch of the walk is then a plain
+// integer walk, free of the chain of dependent float additions, and gives
+// the same floats at every step.
+constexpr int kFractionBits = 40;
 
-// A stretch of the single-precision accumulation t(k + 1) = float(t(k) +
-// slope), counted in ulps of its binade: `steps` values start, start + step,
-// ... (whole numbers of 2^-shift), and the float after them. A stretch of one
-// step needs no shift.
-struct FloatRun {
-    int64_t start;
-    int64_t step;
-    int steps;
-    int shift;
-    float next;
+struct FixedWalk {
+    int64_t value;  // t x 2^40
+    int64_t step;   // the constant float step x 2^40
+    int64_t limit;  // the walk holds while value < limit (rising) or >= limit
 };
 
-// The longest stretch from t, at most max_steps values, over which the
-// accumulation adds one fixed amount. It does while t and every exact sum t +
-// slope lie in one binade [2^e, 2^(e+1)), whose floats are the multiples of
-// one ulp, and the slope is no tie between two multiples: each step then
-// adds the slope rounded to a multiple of the ulp. Elsewhere (t not above 0,
-// far below a pixel, a tie, a binade's edge) the stretch is one plain step.
-FloatRun float_run(float t, float slope, int max_steps) {
-    float after = t + slope;
-    FloatRun one{0, 0, 1, 0, after};
+// The integer walk from t, or false where there is none: t not above 0, far
+// below a pixel or beyond any page, or a tie.
+bool fixed_walk(float t, float slope, FixedWalk& walk) {
     uint32_t bits = std::bit_cast<uint32_t>(t);
-    int biased = int(bits >> 23);  // t > 0 leaves no sign bit
-    // From 2^-17 up to 2^17 (beyond any page): ulps from 2^-40 to 2^-7, so
-    // the slope in ulps and the scaled walk below fit an int64.
-    if (!(t > 0.0f) || biased < 110 || biased > 143 || max_steps < 2) {
-        return one;
+    int biased = int(bits >> 23);
+    // t from 2^-17 to 2^17: ulps from 2^-40 to 2^-7, so every value fits.
+    if (!(t > 0.0f) || biased < 110 || biased > 143) {
+        return false;
     }
-    int shift = 150 - biased;                      // ulp = 2^-shift
-    int64_t start = (bits & 0x7FFFFF) | 0x800000;  // t in ulps, in [2^23, 2^24)
-    double slope_ulps = double(slope) * power_of_two(shift);
-    double twice = slope_ulps * 2;
-    if (twice == double(int64_t(twice)) && (int64_t(twice) & 1) != 0) {
-        return one;  // a tie: its rounding depends on the parity of t
+    int scale = biased - 110;  // ulp = 2^(scale - 40)
+    int64_t ulps = (bits & 0x7FFFFF) | 0x800000;
+    // A slope of at most one, made of a line's integer ends, is a whole
+    // number of 2^-40 (its lowest bit is at least 2^-39).
+    int64_t slope_fixed = static_cast<int64_t>(double(slope) * 0x1p40);
+    int64_t rounded_step = slope_fixed;
+    if (scale > 0) {
+        int64_t half_ulp = int64_t{1} << (scale - 1);
+        if ((slope_fixed & ((int64_t{1} << scale) - 1)) == half_ulp) {
+            return false;  // a tie: its rounding depends on the parity of t
+        }
+        rounded_step = ((slope_fixed + half_ulp) >> scale) << scale;
     }
-    int64_t step = int64_t((double(after) - double(t)) * power_of_two(shift));
-    constexpr double kLow = 0x1p23;
-    constexpr double kHigh = 0x1p24;
-    // Sums t + k * step + slope, in ulps, for the k of the stretch.
-    auto sum_inside = [&](int64_t k) {
-        double sum = double(start + k * step) + slope_ulps;
-        return kLow <= sum && sum < kHigh;
-    };
-    if (!sum_inside(0)) {
-        return one;
-    }
-    double first_sum = double(start) + slope_ulps;
-    double room = step == 0  ? double(max_steps)
-                  : step > 0 ? (kHigh - first_sum) / double(step)
-                             : (kLow - first_sum) / double(step);
-    int steps = static_cast<int>(std::clamp(room, 0.0, double(max_steps - 1))) + 1;
-    while (steps > 1 && !sum_inside(steps - 1)) {
-        --steps;
-    }
-    while (steps < max_steps && sum_inside(steps)) {
-        ++steps;
-    }
-    float next = static_cast<float>(double(start + steps * step) * power_of_two(-shift));
-    return {start, step, steps, shift, next};
+    walk.value = ulps << scale;
+    walk.step = rounded_step;
+    // Rising: t + slope < 2^(e+1); falling: t + slope >= 2^e.
+    walk.limit = slope_fixed >= 0 ? (int64_t{1} << (24 + scale)) - slope_fixed
+                                  : (int64_t{1} << (23 + scale)) - slope_fixed;
+    return true;
 }
 
 // Walks the major axis one pixel at a time while a single-precision
@@ -191,67 +171,70 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
     int minor_low = std::min(minor_start, minor_end);
     int minor_high = std::max(minor_start, minor_end);
     float slope = static_cast<float>(minor_end - minor_start) / static_cast<float>(major_count);
+    bool rising = slope >= 0;
     int major_step = x_major ? (b.x >= a.x ? 1 : -1) : (b.y >= a.y ? 1 : -1);
     uint8_t* line = pixels + (x_major ? a.x : a.y * stride);
     const ptrdiff_t major_advance = x_major ? major_step : major_step * stride;
     const ptrdiff_t minor_stride = x_major ? stride : 1;
-    // The minor ends are never negative, so t + 0.5 truncated rounds half
-    // away from zero wherever the clamp lets it matter.
+    constexpr int64_t kHalf = int64_t{1} << (kFractionBits - 1);
+    // The integer walk also stops where a pixel would need holding within
+    // the minor ends; the plain steps below hold it.
+    const int64_t end_limit =
+        rising ? (int64_t{minor_high} + 1) * (int64_t{1} << kFractionBits) - kHalf
+               : int64_t{minor_low} * (int64_t{1} << kFractionBits) - kHalf;
     float t = static_cast<float>(minor_start);
     int i = 0;
+    uint8_t* at = line;
     while (i <= major_count) {
-        // While the accumulator and each exact sum t + slope stay within
-        // one binade of floats, every single-precision step adds the same
-        // amount, so a run of pixels can be computed without the chain of
-        // dependent additions; the result is the same float at every step.
-        FloatRun run = float_run(t, slope, major_count + 1 - i);
-        const int steps = run.steps;
-        if (steps == 1) {
-            pattern = std::rotl(pattern, 1);
-            if (solid || (pattern & 1u)) {
-                int minor = std::clamp(static_cast<int>(double(t) + 0.5), minor_low, minor_high);
-                line[minor * minor_stride] = colour;
+        FixedWalk walk;
+        if (fixed_walk(t, slope, walk)) {
+            const int64_t step = walk.step;
+            const int left = major_count + 1 - i;
+            // Steps before the walk reaches its limit: value < limit while
+            // rising, value >= limit while falling.
+            int64_t room = 0;
+            if (rising) {
+                int64_t limit = std::min(walk.limit, end_limit);
+                room = walk.value >= limit ? 0
+                       : step == 0         ? left
+                                           : (limit - walk.value + step - 1) / step;
+            } else {
+                int64_t limit = std::max(walk.limit, end_limit);
+                room = walk.value < limit ? 0 : (walk.value - limit) / -step + 1;
             }
-        } else {
-            // t + 0.5 truncated is (T + half) >> shift for T the value in
-            // ulps: integer steps like a Bresenham walk, the same pixels.
-            // Scaled to a fixed shift, which is cheaper per pixel than a
-            // variable one. Values stay below 2^58: t < 2^24 ulps of at most
-            // 2^-7, at most 65536 steps of at most one pixel.
-            constexpr int shift = 40;
-            const int scale = shift - run.shift;
-            int64_t value = (run.start << scale) + (int64_t{1} << (shift - 1));
-            const int64_t increment = run.step * (int64_t{1} << scale);
-            uint8_t* p = line;
-            // The values are monotonic, so the run's ends say whether any
-            // pixel of it needs holding within the minor ends.
-            int64_t last_value = value + int64_t(steps - 1) * increment;
-            bool within = std::min(value, last_value) >> shift >= minor_low &&
-                          std::max(value, last_value) >> shift <= minor_high;
-            if (solid && within) {
-                for (int s = 0; s < steps; ++s) {
-                    p[s * major_advance + (value >> shift) * minor_stride] = colour;
-                    value += increment;
-                }
-            } else if (solid) {
-                for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {
-                    int minor = std::clamp(static_cast<int>(value >> shift), minor_low, minor_high);
-                    p[minor * minor_stride] = colour;
+            const int s = static_cast<int>(std::min<int64_t>(room, left));
+            // Rounding half up is adding a half before the shift.
+            int64_t value = walk.value + kHalf;
+            uint8_t* const end = at + s * major_advance;
+            if (solid) {
+                for (; at != end; at += major_advance, value += step) {
+                    at[(value >> kFractionBits) * minor_stride] = colour;
                 }
             } else {
-                for (int s = 0; s < steps; ++s, value += increment, p += major_advance) {
+                for (; at != end; at += major_advance, value += step) {
                     pattern = std::rotl(pattern, 1);
                     if (pattern & 1u) {
-                        int minor =
-                            std::clamp(static_cast<int>(value >> shift), minor_low, minor_high);
-                        p[minor * minor_stride] = colour;
+                        at[(value >> kFractionBits) * minor_stride] = colour;
                     }
                 }
             }
+            value -= kHalf;
+            i += s;
+            t = static_cast<float>(double(value) * 0x1p-40);
+            if (i > major_count) {
+                break;
+            }
         }
-        i += steps;
-        line += steps * major_advance;
-        t = run.next;
+        // One plain step. The minor ends are never negative, so t + 0.5
+        // truncated rounds half away from zero wherever the clamp matters.
+        pattern = std::rotl(pattern, 1);
+        if (solid || (pattern & 1u)) {
+            at[std::clamp(static_cast<int>(double(t) + 0.5), minor_low, minor_high) *
+               minor_stride] = colour;
+        }
+        t = t + slope;
+        ++i;
+        at += major_advance;
     }
 }
 

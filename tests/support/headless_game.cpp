@@ -85,6 +85,34 @@ std::vector<std::string> page_text(const ScreenPage& page) {
     return rows;
 }
 
+std::string text_at(const std::vector<std::string>& rows, int row, int column, int width) {
+    if (row < 1 || row > static_cast<int>(rows.size())) {
+        return {};
+    }
+    const std::string& text = rows[row - 1];
+    if (column - 1 >= static_cast<int>(text.size())) {
+        return {};
+    }
+    std::string part = text.substr(column - 1, width);
+    while (!part.empty() && part.back() == ' ') {
+        part.pop_back();
+    }
+    return part;
+}
+
+uint8_t text_colour(const ScreenPage& page, int row, int column) {
+    for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kCellWidth; ++x) {
+            const uint8_t colour =
+                page.pixel((column - 1) * kCellWidth + x, (row - 1) * kCellHeight + y);
+            if (colour != 0) {
+                return colour;
+            }
+        }
+    }
+    return 0;
+}
+
 HeadlessGame::HeadlessGame(uint32_t clock_start_ms) {
     clock.now = clock_start_ms;
     last_now_ = clock_start_ms;
@@ -158,6 +186,19 @@ void HeadlessGame::handle_delay() {
         idle_delays_ = 0;
         idle_ms_ = 0;
     }
+}
+
+void HeadlessGame::stop_at_first_fight_pass() {
+    pacer.on_pass = [this](PaceLoop loop) {
+        if (loop == PaceLoop::kFightPass) {
+            stop_now();
+        }
+    };
+}
+
+void HeadlessGame::stop_now() {
+    console.flags.stop_ordered.store(1);
+    console.flags.check_pending.store(1);
 }
 
 bool HeadlessGame::run() {

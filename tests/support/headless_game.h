@@ -55,6 +55,13 @@ class CountingPacer : public Pacer {
 // a row are dropped.
 std::vector<std::string> page_text(const ScreenPage& page);
 
+// The text of row `row` from column `column` (both 1-based), `width`
+// characters or to the end of the row, trailing blanks dropped.
+std::string text_at(const std::vector<std::string>& rows, int row, int column, int width = 80);
+
+// The colour of the first non-black pixel in a text cell (1-based), or 0.
+uint8_t text_colour(const ScreenPage& page, int row, int column);
+
 // Thrown from the harness when a script runs far longer than any game can.
 struct RunawayScript {};
 
@@ -80,6 +87,13 @@ class HeadlessGame {
     void type_line(std::string_view text);  // the characters and Enter
     // Into the KeyBuffer now, as the host's key press would (also ends a wait).
     void press(Key key);
+
+    // Stops the run at the start of the first fight pass.
+    void stop_at_first_fight_pass();
+
+    // Orders the stop as the host does when the window is closed: the script
+    // stops at its next checkpoint (run() then returns false).
+    void stop_now();
 
     // Runs the script until its thread stops; true when it ended through
     // end_program's key (false: stopped otherwise, e.g. a No in a dialog).

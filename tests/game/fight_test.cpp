@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/roster.h"
 #include "input/random.h"
 #include "support/fight_fixture.h"
 

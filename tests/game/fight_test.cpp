@@ -43,7 +43,7 @@ TEST_F(PunchTiming, OpponentPunchLandsInPassQ98AndGuardsInQ99) {
     pass();  // Q = 1: draw 0 starts the right punch
     ASSERT_EQ(cells.opponent_action, 1);
     EXPECT_EQ(cells.opponent_action_timer, 99);
-    EXPECT_EQ(cells.opponent_stamina, stored(10.0 + 0.06 - 5));
+    EXPECT_EQ(cells.opponent_stamina, stored(double(stored(10.0 + 0.06)) - 5));
     EXPECT_EQ(cells.opponent_punches_round, 1);
     force_draws(60);  // lands on draws above 50, starts and blocks nothing
     const float full = cells.player_health;
@@ -113,7 +113,7 @@ TEST_P(OpponentBlock, GuardsPassesQToQ49) {
     EXPECT_EQ(cells.opponent_action, 4);
     EXPECT_EQ(cells.opponent_action_timer, 50);
     EXPECT_EQ(cells.opponent_blocks_round, 1);
-    EXPECT_EQ(cells.opponent_stamina, stored(10.0 + 0.06 - 4));
+    EXPECT_EQ(cells.opponent_stamina, stored(double(stored(10.0 + 0.06)) - 4));
     force_draws(60);
     for (int n = 1; n <= test.landing_offset; ++n) {
         pass();
@@ -284,6 +284,7 @@ TEST_F(RoundClock, RoundLengthInPasses) {
         cells.difficulty = test.difficulty;
         cells.round_number = 1;
         set_round_clock(headless.console, cells, 94);
+        force_draws(60);  // the opponent starts nothing
         passes = 0;
         while (cells.round_number == 1 && passes < 20000) {
             pass();
@@ -295,6 +296,8 @@ TEST_F(RoundClock, RoundLengthInPasses) {
 
 TEST_F(RoundClock, ShownBeforeItAdvances) {
     cells.difficulty = 5;
+    cells.opponent_stamina = 150;  // its bar clear of the clock
+    force_draws(60);
     set_round_clock(headless.console, cells, 94);
     pass();
     EXPECT_EQ(cells.clock_ticks, 99);

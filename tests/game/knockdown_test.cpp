@@ -48,10 +48,10 @@ TEST_F(Knockdown, CountStepsAfter2901ThenEvery3001Turns) {
     EXPECT_EQ(cells.opponent_health, cells.opponent_max_health);
     const auto rows = headless.rows();
     EXPECT_EQ(text_at(rows, 6, 28, 17), "TOLMIRE BRACKWELD");
-    EXPECT_EQ(text_at(rows, 7, 28), "GOES DOWN!");
+    EXPECT_EQ(text_at(rows, 7, 28, 10), "GOES DOWN!");
     // The value shown is the one before the last step: 2, never 3.
-    EXPECT_EQ(text_at(rows, 13, 40), " 2");
-    EXPECT_EQ(text_at(rows, 14, 40), "HE'S UP!");
+    EXPECT_EQ(text_at(rows, 13, 40, 3), " 2");
+    EXPECT_EQ(text_at(rows, 14, 40, 8), "HE'S UP!");
     // The fight goes on: a new pass is timed from the rise.
     EXPECT_EQ(headless.pacer.begins(PaceLoop::kFightPass), 1u);
 }

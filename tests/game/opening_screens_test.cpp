@@ -80,17 +80,17 @@ MenuPicture menu_picture(const ScreenPage& page) {
     return picture;
 }
 
-// Runs the menu with the given keys and returns the picture left by each pass.
+// Runs the menu with the queued keys and returns the picture of each pass,
+// taken when the pass polls the keyboard (after it has drawn).
 std::vector<MenuPicture> menu_pictures(HeadlessGame& game) {
     std::vector<MenuPicture> pictures;
-    game.pacer.on_pass = [&](PaceLoop loop) {
-        if (loop == PaceLoop::kMenuPass && game.pacer.passes(loop) > 0) {
+    game.on_delay = [&] {
+        if (game.cells.player_boxer == 0 &&
+            game.pacer.passes(PaceLoop::kMenuPass) > pictures.size()) {
             pictures.push_back(menu_picture(game.page()));
         }
-        if (loop == PaceLoop::kFightPass) {
-            game.stop_now();
-        }
     };
+    game.stop_at_first_fight_pass();
     game.run();
     return pictures;
 }
@@ -116,10 +116,11 @@ TEST(BoxerMenu, HighlightWrapsBothWays) {
     game.queue(kDownKey);  // pass 3: to the second
     game.queue(kEnterKeyPress);
     const auto pictures = menu_pictures(game);
-    ASSERT_EQ(pictures.size(), 3u);
+    ASSERT_EQ(pictures.size(), 4u);
     EXPECT_EQ(pictures[0].red_row, 3);
     EXPECT_EQ(pictures[1].red_row, 8);
     EXPECT_EQ(pictures[2].red_row, 3);
+    EXPECT_EQ(pictures[3].red_row, 4);
     EXPECT_EQ(game.cells.player_boxer, 2);
 }
 
@@ -181,7 +182,7 @@ TEST(CreationScreen, KeysSpendAndReturnPoints) {
         {"24440", 199, 0, 1, 0},                            // "4" at health 0 does nothing
         {"1450", 200, 0, 0, 0},                             // "5" at attack 0 neither
         {"6789x" + std::string("\r") + "0", 200, 0, 0, 0},  // unknown keys
-        {"333660", 198, 0, 0, 5},
+        {"333660", 199, 0, 0, 5},
     };
     for (const CreationCase& test : cases) {
         SCOPED_TRACE(test.keys.size() > 20 ? test.keys.substr(190) : test.keys);

@@ -103,7 +103,14 @@ TEST(OpeningPictures, MainEvent) {
     EXPECT_TRUE(matches_reference(*shot.page(), "main_event"));
 }
 
-using FightPictures = FightFixture;
+// The opponent with a stamina bar of its own size and no random action.
+class FightPictures : public FightFixture {
+  protected:
+    FightPictures() {
+        cells.opponent_stamina = 150;
+        force_draws(60);
+    }
+};
 
 TEST_F(FightPictures, BothAtGuard) {
     pass();
@@ -119,7 +126,6 @@ TEST_F(FightPictures, PlayersLongPunch) {
 }
 
 TEST_F(FightPictures, OpponentsBlock) {
-    cells.opponent_stamina = 10;
     headless.press(kRightKey);
     force_draws(90);
     pass();  // the player's punch starts, the opponent blocks it
@@ -141,7 +147,6 @@ TEST_F(FightPictures, CreatedBoxerWithNothing) {
     cells.difficulty = 7;
     cells.opponent_action = 3;
     cells.opponent_action_timer = 60;
-    force_draws(60);
     pass();
     EXPECT_TRUE(matches_reference(headless.page(), "fight_created_boxer_nothing"));
 }
@@ -151,7 +156,6 @@ TEST_F(FightPictures, OpponentAtZeroHealth) {
     cells.player_action = 2;
     cells.player_action_timer = 50;
     cells.player_stamina = 50;
-    force_draws(60);
     pass();
     EXPECT_TRUE(matches_reference(headless.page(), "fight_opponent_health_0"));
 }

@@ -1,5 +1,6 @@
 #include "support/headless_game.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -161,6 +162,11 @@ void HeadlessGame::handle_delay() {
         passes_seen_ = passes;
         idle_delays_ = 0;
         idle_ms_ = 0;
+    } else if (elapsed == 0) {
+        // A yield in a polling wait takes a moment, so that waits polled with
+        // yields (the end of a timed sleep) reach their deadline.
+        ++clock.now;
+        last_now_ = clock.now;
     }
     if (!queued_.empty()) {
         if (console.keys.empty()) {
@@ -172,7 +178,7 @@ void HeadlessGame::handle_delay() {
         return;
     }
     ++idle_delays_;
-    idle_ms_ += elapsed;
+    idle_ms_ += std::max<uint64_t>(elapsed, 1);
     if (idle_ms_ >= 10000) {
         // A wait for any key: Shift ends it and leaves the KeyBuffer alone.
         wait_screens.push_back(rows());

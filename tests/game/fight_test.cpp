@@ -301,7 +301,7 @@ TEST_F(RoundClock, ShownBeforeItAdvances) {
     set_round_clock(headless.console, cells, 94);
     pass();
     EXPECT_EQ(cells.clock_ticks, 99);
-    EXPECT_EQ(text_at(headless.rows(), 3, 35), " 1 : 0  0");
+    EXPECT_EQ(text_at(headless.rows(), 3, 35, 10), " 1 : 0  0");
     for (int n = 0; n < 100; ++n) {
         pass();
     }
@@ -310,7 +310,7 @@ TEST_F(RoundClock, ShownBeforeItAdvances) {
     EXPECT_EQ(cells.clock_minutes, 0);
     EXPECT_EQ(cells.clock_ticks, 100);
     pass();
-    EXPECT_EQ(text_at(headless.rows(), 3, 35), " 0 : 5  9");
+    EXPECT_EQ(text_at(headless.rows(), 3, 35, 10), " 0 : 5  9");
 }
 
 // A clock no difficulty row set ends a round in every pass.

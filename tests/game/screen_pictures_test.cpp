@@ -50,15 +50,14 @@ TEST(OpeningPictures, BoxerMenuFirstAndLaterPass) {
     game.type_line("BOB");
     game.type("0");
     Snapshot first(game), later(game);
-    game.pacer.on_pass = [&](PaceLoop loop) {
-        if (loop == PaceLoop::kMenuPass) {
-            first.take_if(game.pacer.passes(loop) == 1);
-            later.take_if(game.pacer.passes(loop) == 2);
-        }
-        if (loop == PaceLoop::kFightPass) {
-            game.stop_now();
+    // Each menu pass polls the keyboard once, after drawing.
+    game.on_delay = [&] {
+        if (game.cells.player_boxer == 0) {
+            first.take_if(game.pacer.passes(PaceLoop::kMenuPass) == 1);
+            later.take_if(game.pacer.passes(PaceLoop::kMenuPass) == 2);
         }
     };
+    game.stop_at_first_fight_pass();
     game.run();
     ASSERT_NE(first.page(), nullptr);
     ASSERT_NE(later.page(), nullptr);

@@ -148,6 +148,17 @@ TEST_F(FightPictures, CreatedBoxerWithNothing) {
     cells.opponent_action_timer = 60;
     pass();
     EXPECT_TRUE(matches_reference(headless.page(), "fight_created_boxer_nothing"));
+    const ScreenPage& page = headless.page();
+    // Health frame (10,10)-(12,20) around a one-pixel bar at x 11.
+    EXPECT_EQ(page.pixel(10, 15), 2);
+    EXPECT_EQ(page.pixel(11, 15), 1);
+    EXPECT_EQ(page.pixel(12, 15), 2);
+    EXPECT_EQ(page.pixel(13, 15), 0);
+    // The stamina frame is the line (10,25)-(10,35); the bar at x 11 alone.
+    EXPECT_EQ(page.pixel(10, 25), 2);
+    EXPECT_EQ(page.pixel(10, 35), 2);
+    EXPECT_EQ(page.pixel(11, 30), 1);
+    EXPECT_EQ(page.pixel(12, 30), 0);
 }
 
 TEST_F(FightPictures, OpponentAtZeroHealth) {
@@ -157,6 +168,13 @@ TEST_F(FightPictures, OpponentAtZeroHealth) {
     cells.player_stamina = 50;
     pass();
     EXPECT_TRUE(matches_reference(headless.page(), "fight_opponent_health_0"));
+    const ScreenPage& page = headless.page();
+    EXPECT_EQ(page.pixel(410, 15), 3);
+    EXPECT_EQ(page.pixel(411, 15), 4);
+    EXPECT_EQ(page.pixel(412, 15), 0);
+    // The frame ends at 185 + 412.
+    EXPECT_EQ(page.pixel(597, 15), 3);
+    EXPECT_EQ(page.pixel(598, 15), 0);
 }
 
 }  // namespace

@@ -85,9 +85,9 @@ struct Game {
     bool health_changed = false;
 };
 
+// A number item as the table shows it, its trailing blank trimmed away.
 std::string number_text(float value) {
-    std::string text = number_to_text(value);
-    return text;
+    return number_to_text(value);
 }
 
 // The final table: names on row 1, labels and both columns of figures.
@@ -175,14 +175,11 @@ TEST(WholeGame, OpponentWinsOnPointsAtDifficulty0) {
 }
 
 // Equal totals: no message, no wait after the calculation, the player named
-// with no method line. The player's block in round 9 is not counted.
+// with no method line.
 TEST(WholeGame, TieGoesToThePlayerWithoutAMethodLine) {
     Game game(0);
-    game.headless.on_delay = [&] {};
     GameCells& c = game.cells();
-    bool blocked_in_round_9 = false;
     ASSERT_TRUE(game.play("0", 1, Style::kIdle));
-    (void)blocked_in_round_9;
     EXPECT_EQ(c.round_number, 10);
     EXPECT_EQ(totals(c), RoundCounters{});
     EXPECT_EQ(flags_set(c), 0);
@@ -199,8 +196,9 @@ TEST(WholeGame, Round9NeverReachesTheTotals) {
         game.headless.type_line("0");
         game.headless.queue(kEnterKeyPress);
         game.headless.pacer.on_pass = [&](PaceLoop loop) {
-            // Pass 9 is the whole of round 9: a block there.
-            if (loop == PaceLoop::kFightPass && game.headless.pacer.passes(loop) == 8) {
+            // Round 9 is the rest of pass 8, after its break; pass 9 ends
+            // the fight in its break. A block there.
+            if (loop == PaceLoop::kFightPass && game.headless.pacer.passes(loop) == 7) {
                 game.headless.press(kDownKey);
             }
         };
@@ -233,12 +231,15 @@ TEST(WholeGame, CreatedBoxerHasZeroStaminaAfterTheFirstBreak) {
     GameCells& c = game.cells();
     EXPECT_EQ(c.player_max_stamina, 0);
     EXPECT_EQ(c.player_max_health, 0);
-    ASSERT_GE(stamina_at_banners.size(), 8u);
+    // Eight round banners, then the two waits of the winner and the table.
+    ASSERT_EQ(stamina_at_banners.size(), 8u + 2);
     EXPECT_EQ(stamina_at_banners[0], 0);  // 200 doubled, capped at 0
     // Every later break doubles the 0.04 of one pass and caps it at 0 again.
-    for (float stamina : stamina_at_banners) {
-        EXPECT_EQ(stamina, 0);
+    for (int k = 1; k < 8; ++k) {
+        EXPECT_EQ(stamina_at_banners[k], 0) << k;
     }
+    // The ninth round ends before any recovery.
+    EXPECT_EQ(stamina_at_banners[8], stored(0.04));
     EXPECT_EQ(c.player_health, 0);
     expect_final_table(game);
 }

@@ -260,6 +260,19 @@ TEST_F(KeyboardTest, PauseSetsTheSuspendBitAndTheNextKeyOnlyClearsIt) {
     }
 }
 
+TEST_F(KeyboardTest, CtrlNumLockPauseOutlastsTheNumLockSync) {
+    // Ctrl+Num Lock toggles Num Lock on the platform too; the next pass's
+    // sync brings the state in but is no key that ends the pause.
+    send(join({{down(kLCtrl)}, tap(sdl_key::kNumLock), {up(kLCtrl)}, {locks(false, true)}}));
+    EXPECT_TRUE(keyboard.held(key_code::kNumLock));
+    EXPECT_EQ(console.flags.suspend_flags.load() & 1, 1);
+    send({locks(false, false), locks(true, false)});
+    EXPECT_EQ(console.flags.suspend_flags.load() & 1, 1);
+    send(tap(sdl_key::kDown));
+    EXPECT_EQ(console.flags.suspend_flags.load(), 0);
+    EXPECT_TRUE(entries().empty());
+}
+
 TEST_F(KeyboardTest, KeyboardFlagsMirrorModifiersAndLocks) {
     struct FlagCase {
         std::string name;

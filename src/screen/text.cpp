@@ -1,6 +1,7 @@
 #include "screen/text.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -29,6 +30,24 @@ constexpr uint32_t kInPageTable = 2;
 constexpr int kTallTextRows = 50;
 constexpr int kFirstTallRow = 26;
 constexpr size_t kKeptTextBytes = 4000;
+
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+
+// For each glyph row, its eight pixels in memory order: 0xFF where the glyph
+// is set (bit 7 is the leftmost pixel).
+using PixelRowMask = std::array<uint8_t, 8>;
+
+constexpr std::array<PixelRowMask, 256> make_row_masks() {
+    std::array<PixelRowMask, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int bit = 0; bit < 8; ++bit) {
+            table[bits][bit] = (bits & (0x80 >> bit)) ? 0xFF : 0x00;
+        }
+    }
+    return table;
+}
+
+constexpr std::array<PixelRowMask, 256> kRowMasks = make_row_masks();
 
 // A text cell's attribute: foreground bits 0-3, background bits 0-2 in bits
 // 4-6, foreground bit 4 (blink) in bit 7.
@@ -107,6 +126,19 @@ void draw_glyph_on(ScreenPage& page, uint8_t code) {
     uint8_t* line = page.pixels.data() +
                     static_cast<size_t>(page.cursor_row - 1) * cell_height * page.width +
                     static_cast<size_t>(page.cursor_column - 1) * cell_width;
+    if (pixel_width == 1 && paint_set && paint_clear) {
+        // The game's case: the whole cell, one pixel per glyph bit, a row of
+        // eight pixels at a time.
+        const uint64_t set_row = set * kEveryByte;
+        const uint64_t clear_row = clear * kEveryByte;
+        for (int r = 0; r < cell_height; ++r, line += page.width) {
+            uint64_t set_bytes;
+            std::memcpy(&set_bytes, kRowMasks[rows[r]].data(), sizeof set_bytes);
+            uint64_t row = (set_row & set_bytes) | (clear_row & ~set_bytes);
+            std::memcpy(line, &row, sizeof row);
+        }
+        return;
+    }
     for (int r = 0; r < cell_height; ++r, line += page.width) {
         uint8_t bits = rows[r];
         for (int bit = 0; bit < 8; ++bit) {

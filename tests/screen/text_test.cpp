@@ -97,6 +97,32 @@ TEST(DrawGlyph, PrintModesAndColourMask) {
     }
 }
 
+TEST(DrawGlyph, DoubleWidthFontPaintsEachPixelTwice) {
+    TextScreen text;
+    ScreenPage& page = text.page();
+    page.font = 17;  // 16 x 16 cells, 40 columns
+    put_cursor(page, 2, 3);
+    print_text(text.screen, "A", false);
+    const uint8_t* rows = glyph_rows(16, 'A');
+    for (int r = 0; r < 16; ++r) {
+        for (int x = 0; x < 16; ++x) {
+            bool set = rows[r] & (0x80 >> (x / 2));
+            ASSERT_EQ(page.pixel(32 + x, 16 + r), set ? 15 : 0) << "pixel " << x << "," << r;
+        }
+    }
+    EXPECT_EQ(page.cursor_column, 4);
+}
+
+TEST(PrintText, BellPaintsNothing) {
+    // The bell also waits its 0.45 s; only its effect on the page is checked.
+    TextScreen text;
+    ScreenPage& page = text.page();
+    put_cursor(page, 4, 10);
+    print_text(text.screen, "\a", false);
+    expect_cursor(page, {4, 10, 0}, "bell");
+    EXPECT_EQ(std::count(page.pixels.begin(), page.pixels.end(), 0), 640 * 480);
+}
+
 TEST(DrawGlyph, TextPageStoresCharacterAndAttribute) {
     TextScreen text(0);
     set_color(text.screen, 20, 1, 0, kColorForeground | kColorBackground);

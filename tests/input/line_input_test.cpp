@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "input/input_check.h"
 #include "screen/text.h"
 #include "support/fakes.h"
 
@@ -307,6 +310,117 @@ TEST(LineInput, EveryKeystrokeShowsTheAcceptedLineWithTheCursor) {
         // After Enter the cursor is gone and the line stays.
         EXPECT_TRUE(typing.page().pixels ==
                     printed_page(background, c.row, c.column, c.accepted.back()).pixels);
+    }
+}
+
+// The accepted line after each key by the rules alone, as the line input
+// should show it; a Tab counts with its blanks as one key.
+std::vector<std::string> accepted_after_each_key(const std::vector<Key>& keys,
+                                                 std::span<const InputTarget> targets) {
+    bool whole_line = whole_line_mode(targets);
+    std::vector<std::string> lines;
+    std::string line;
+    auto settle = [&] {
+        while (!validate_input_line(line, targets, whole_line)) {
+            line.pop_back();
+        }
+    };
+    for (Key key : keys) {
+        if (key.character == 0 && key.scan != 0) {
+            // arrows and function keys do nothing
+        } else if (key.character == kBackspace) {
+            if (!line.empty()) {
+                line.pop_back();
+            }
+        } else if (key.character == kTab) {
+            for (size_t blanks = 8 - line.size() % 8; blanks > 0; --blanks) {
+                if (line.size() < 255) {
+                    line += ' ';
+                }
+                settle();
+            }
+        } else if (key.character == 10 || key.character == 11 || key.character == 12 ||
+                   (key.character >= 28 && key.character <= 31)) {
+            // ignored control codes
+        } else if (line.size() < 255) {
+            line += static_cast<char>(key.character);
+        }
+        settle();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(LineInput, RandomKeysKeepThePageOnTheAcceptedLine) {
+    std::mt19937 random(20261222);
+    const std::string alphabet = "0123456789.-+EeDd&HhOo,\" a";
+    const Key specials[] = {
+        {kBackspace, 0x0E}, {kTab, 0x0F}, {0, 0x48}, {12, 0}, {30, 0}, {200, 0}};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<Key> keys;
+        for (int n = 0; n < 40; ++n) {
+            uint32_t pick = random() % 10;
+            if (pick < 7) {
+                keys.push_back({static_cast<uint8_t>(alphabet[random() % alphabet.size()]), 0});
+            } else {
+                keys.push_back(specials[random() % std::size(specials)]);
+            }
+        }
+        float number = 0, expected_number = 0;
+        std::string text, expected_text;
+        int16_t whole = 0, expected_whole = 0;
+        std::vector<InputTarget> targets, expected_targets;
+        switch (round % 4) {
+            case 0:
+                targets = {InputTarget::single(&number)};
+                expected_targets = {InputTarget::single(&expected_number)};
+                break;
+            case 1:
+                targets = {InputTarget::text(&text)};
+                expected_targets = {InputTarget::text(&expected_text)};
+                break;
+            case 2:
+                targets = {InputTarget::int16(&whole)};
+                expected_targets = {InputTarget::int16(&expected_whole)};
+                break;
+            default:
+                targets = {InputTarget::single(&number), InputTarget::text(&text)};
+                expected_targets = {InputTarget::single(&expected_number),
+                                    InputTarget::text(&expected_text)};
+                break;
+        }
+        std::vector<std::string> accepted = accepted_after_each_key(keys, expected_targets);
+
+        TypingConsole typing;
+        int row = 1 + static_cast<int>(random() % 29);
+        int column = 1 + static_cast<int>(random() % 80);
+        std::vector<uint8_t> background = stripes(typing.page());
+        typing.page().pixels = background;
+        typing.page().cursor_row = static_cast<int16_t>(row);
+        typing.page().cursor_column = static_cast<int16_t>(column);
+        typing.script(keys);
+        typing.press(kEnter);
+        size_t polls = 0;
+        bool all_same = true;
+        typing.on_poll = [&] {
+            if (polls++ == 0 || polls - 2 >= accepted.size() || !all_same) {
+                return;
+            }
+            Printed expected = printed_page(background, row, column, accepted[polls - 2]);
+            invert_cell(expected);
+            all_same = typing.page().pixels == expected.pixels &&
+                       typing.page().cursor_row == expected.row &&
+                       typing.page().cursor_column == expected.column;
+            EXPECT_TRUE(all_same) << "after key " << polls - 1 << ", accepted \""
+                                  << accepted[polls - 2] << "\"";
+        };
+        input_values(typing.console, targets, false);
+        EXPECT_FALSE(typing.ran_dry);
+        EXPECT_EQ(polls, keys.size() + 1);
+        EXPECT_EQ(std::memcmp(&number, &expected_number, sizeof number), 0);
+        EXPECT_EQ(text, expected_text);
+        EXPECT_EQ(whole, expected_whole);
     }
 }
 

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/steady_clock.h"
 #include "input/input_check.h"
 #include "screen/text.h"
 #include "support/fakes.h"
@@ -484,6 +488,49 @@ TEST(LineInput, WaitsForOneRefreshWhenTheDisplayWasOff) {
     type_line(typing, {&target, 1});
     EXPECT_EQ(typing.console.flags.auto_display.load(), 0);
     EXPECT_EQ(refresh_after, 0);
+}
+
+// The line input on the program thread while a host thread copies the
+// display page, delivers keys and answers the refresh handshake, as the
+// real host loop does. Run under ThreadSanitizer this checks the sharing.
+TEST(LineInputThreads, TypingWhileTheHostRefreshes) {
+    SteadyClock clock;
+    ScriptedDialogs dialogs;
+    Console console(clock, dialogs);
+    console.screen.set_screen_mode(12, 0, 0, 0, 1);
+    console.flags.auto_display.store(0);
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        const std::string keys = "Jo\bim\r";
+        size_t next = 0;
+        std::vector<uint8_t> window;
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done.load()) {
+            {
+                auto guard = console.screen.lock();
+                if (ScreenPage* page = console.screen.display()) {
+                    window = page->pixels;
+                }
+            }
+            if (next < keys.size() && console.keys.push(static_cast<uint8_t>(keys[next]), 0)) {
+                ++next;
+            }
+            int32_t refresh_asked = -1;
+            console.flags.auto_display.compare_exchange_strong(refresh_asked, 0);
+            if (std::chrono::steady_clock::now() > give_up) {
+                console.flags.stop_ordered.store(1);  // never hang the test run
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::string name;
+    InputTarget target = InputTarget::text(&name);
+    input_values(console, {&target, 1}, true);
+    done.store(true);
+    host.join();
+    EXPECT_EQ(console.flags.stop_ordered.load(), 0);
+    EXPECT_EQ(name, "Jim");
+    EXPECT_EQ(console.flags.auto_display.load(), 0);
 }
 
 }  // namespace

@@ -1,31 +1,8 @@
-// Temporary stand-ins for read_key, print_text and stop_if_ordered until the
-// real ones are on this branch. Glyphs are a made-up pattern per code; the
-// tests compare against screens printed with the same print_text.
+// A temporary stand-in for print_text until the real one is on this branch. Glyphs are a made-up
+// pattern per code; the tests compare against screens printed with the same print_text.
 #include <string>
 
-#include "host/checkpoint.h"
-#include "host/key_input.h"
 #include "screen/text.h"
-
-std::string read_key(Console& console) {
-    if (console.errors.pending()) {
-        return {};
-    }
-    auto entry = console.keys.pop();
-    if (!entry) {
-        return {};
-    }
-    if (entry->first != 0 || entry->second == 0) {
-        return std::string(1, static_cast<char>(entry->first));
-    }
-    return std::string{'\0', static_cast<char>(entry->second)};
-}
-
-void stop_if_ordered(Console& console) {
-    if (console.flags.stop_ordered.load() != 0) {
-        throw ProgramStopped{};
-    }
-}
 
 void new_line(Screen& screen) {
     auto guard = screen.lock();

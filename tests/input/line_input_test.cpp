@@ -69,8 +69,14 @@ class TypingConsole {
   private:
     static constexpr int kDryPollsBeforeStop = 100;
     int dry_polls = 0;
+    uint32_t last_poll = 0;
 
     void poll() {
+        // read_key yields with a zero delay; only the waits' sleeps are polls.
+        if (clock.now == last_poll) {
+            return;
+        }
+        last_poll = clock.now;
         if (on_poll) {
             on_poll();
         }

@@ -1,6 +1,6 @@
 #include "input/line_input.h"
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 

@@ -1,10 +1,12 @@
 #include "host/refresh.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <thread>
 
+#include "host/pixel_convert.h"
 #include "screen/font.h"
 
 namespace {
@@ -330,13 +332,12 @@ void DisplayRefresh::draw_indexed(const Frame& frame, const PageCopy& copy) cons
     int columns = std::min(copy.width, (frame.width - at.offset_x) / at.scale_x);
     int rows = std::min(copy.height, (frame.height - at.offset_y) / at.scale_y);
     const uint32_t* palette = snapshot_palette_.data();
+    PixelConverter converter(snapshot_palette_, copy.bits_per_pixel <= 4);
     const uint8_t* from = snapshot_.data();
     for (int y = 0; y < rows; ++y, from += copy.width) {
         uint32_t* to = frame.row(at.offset_y + y * at.scale_y) + at.offset_x;
         if (at.scale_x == 1) {
-            for (int x = 0; x < columns; ++x) {
-                to[x] = palette[from[x]];
-            }
+            converter.convert(from, to, columns);
         } else {
             for (int x = 0; x < columns; ++x) {
                 to[2 * x] = to[2 * x + 1] = palette[from[x]];

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -22,6 +23,7 @@ constexpr Uint32 kNeededSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
 
 constexpr int kRepeatDelay = 500;
 constexpr int kRepeatInterval = 30;
+constexpr int kIdleScanDelay = 1000;
 
 // One timed-event slot of the timer thread. The game arms none: start-up
 // makes slot 0, present with no handler.
@@ -50,6 +52,15 @@ bool scan_slots(std::vector<TimedEventSlot>& slots, double now) {
         fired = true;
     }
     return fired;
+}
+
+bool any_slot_armed(const std::vector<TimedEventSlot>& slots) {
+    for (const TimedEventSlot& slot : slots) {
+        if (slot.present && slot.handler != 0 && slot.on) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The arrow pointer: black outline, white inside, hot spot at the tip.
@@ -250,7 +261,15 @@ void Host::timed_event_scan() {
             flags.check_pending.store(1);
         }
         // Three scans out of four yield; the fourth sleeps a millisecond.
-        if (++scans == 4) {
+        // With no slot armed (the game arms none) nothing can fire, and that
+        // rhythm would wake the thread a thousand times a second for nothing:
+        // it then waits for the stop order instead, looking at the slots
+        // again every second.
+        if (!any_slot_armed(slots)) {
+            std::unique_lock<std::mutex> lock(stop_mutex_);
+            stop_signal_.wait_for(lock, std::chrono::milliseconds(kIdleScanDelay),
+                                  [&] { return flags.stop_ordered.load() != 0; });
+        } else if (++scans == 4) {
             scans = 0;
             SDL_Delay(1);
         } else {
@@ -267,8 +286,9 @@ void Host::host_loop() {
     bool odd_pass = false;
     for (;;) {
         update_tick_count();
-        SDL_Delay(15);
-        SDL_Delay(1);
+        // 15 ms, the vertical-retrace marks of the port emulation (not
+        // built), then 1 ms: one sleep of 16 ms, so that the pass wakes once.
+        SDL_Delay(16);
         if (console_.flags.exit_requested.load() != 0) {
             return;
         }
@@ -355,7 +375,11 @@ void Host::dispatch_key_down(const SDL_KeyboardEvent& key) {
 
 void Host::shutdown() {
     ConsoleFlags& flags = console_.flags;
-    flags.stop_ordered.store(1);
+    {
+        std::lock_guard<std::mutex> lock(stop_mutex_);
+        flags.stop_ordered.store(1);
+    }
+    stop_signal_.notify_all();
     flags.check_pending.store(1);
     // A dialog still open is answered No, so that the program thread can
     // reach its stop.

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "host/console.h"
 #include "host/keyboard.h"
@@ -72,4 +74,7 @@ class Host {
     SDL_Thread* timer_thread_ = nullptr;
     SDL_Cursor* mouse_pointer_ = nullptr;
     bool key_repeat_on_ = false;
+    // Wakes an idle timer thread at the stop order.
+    std::mutex stop_mutex_;
+    std::condition_variable stop_signal_;
 };

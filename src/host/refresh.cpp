@@ -417,6 +417,10 @@ void DisplayRefresh::draw_cell(const Frame& frame, const PageCopy& copy, int row
     uint32_t foreground = snapshot_palette_[attribute & 15];
     uint32_t background = snapshot_palette_[(attribute >> 4) & 7];
     const uint8_t* glyph = glyph_rows(copy.cell_height, character);
+    if (glyph == nullptr) {
+        static constexpr uint8_t kBlankRows[16] = {};
+        glyph = kBlankRows;  // a cell height with no font shows blank cells
+    }
     // Double-width cells spread each glyph pixel over two.
     int widen = copy.cell_width / 8;
     int left = at.offset_x + column * copy.cell_width * at.scale_x;

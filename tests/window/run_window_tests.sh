@@ -112,6 +112,7 @@ game_pid=$!
 if id=$(find_window "$game_pid"); then
     expect_size "$id" 640x480 "after set_screen_mode(12)" || true
     ticks_per_second=$(getconf CLK_TCK)
+    sleep 2  # start-up work done, the first frames shown
     before=$(cpu_ticks "$game_pid")
     sleep "$seconds"
     after=$(cpu_ticks "$game_pid")

@@ -23,3 +23,7 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
 void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t colour,
                   uint16_t style);
 void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_t colour);
+// draw_segment for pixel ends that may lie far outside the page or be NaN:
+// far ends are pulled back along the segment first, a NaN end draws nothing.
+void draw_far_segment(ScreenPage& page, double x1, double y1, double x2, double y2, uint32_t colour,
+                      uint16_t style);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "screen/page.h"
+
+// A pixel position on a page, 0-based with y downwards.
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// A rectangle of pixels that includes both corners: (left, top) and
+// (right, bottom) are inside it. Empty when right < left or bottom < top.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+
+    bool empty() const { return right < left || bottom < top; }
+    bool contains(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom; }
+    bool contains(Point p) const { return contains(p.x, p.y); }
+    Rect intersected(const Rect& other) const {
+        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom)};
+    }
+};
+
+// The pixels a drawing operation may write: the graphics view, cut down to
+// the page itself so that an odd view can never send a write out of the
+// store. Empty for pages that do not hold one byte per pixel.
+inline Rect drawable_rect(const ScreenPage& page) {
+    if (page.text_only || page.bytes_per_pixel != 1 ||
+        page.pixels.size() < static_cast<size_t>(page.width) * page.height) {
+        return {};
+    }
+    Rect view{page.view_x1, page.view_y1, page.view_x2, page.view_y2};
+    return view.intersected({0, 0, page.width - 1, page.height - 1});
+}
+
+// Line and box ends are kept within this distance of the page origin before
+// they become integers: far enough out that no page can tell, near enough
+// that differences of two ends still fit an int.
+inline constexpr double kCoordinateLimit = 1 << 30;
+
+// Nearest integer, a tie going to the even one (10.5 -> 10, 11.5 -> 12),
+// whatever the floating-point rounding mode. NaN and infinities pass through.
+inline double round_half_even(double v) {
+    double below = std::floor(v);
+    double fraction = v - below;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0)) {
+        return below + 1.0;
+    }
+    return below;
+}
+
+// t + 0.5 truncated toward zero for t >= 0, t - 0.5 truncated for t < 0.
+inline double round_half_away(double v) {
+    return std::trunc(v >= 0 ? v + 0.5 : v - 0.5);
+}
+
+// An integer-valued double as an int, clamped to +-kCoordinateLimit so that
+// the conversion is always defined. NaN must be ruled out by the caller.
+inline int limited_int(double v) {
+    return static_cast<int>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+}
+
+// Pulls the ends of a segment that lie beyond +-kCoordinateLimit back along
+// the segment to that square, so that they can become ints without bending
+// the line on the page. Infinite ends count as very far ends. False when the
+// segment misses the square, and so every page, or when an end is NaN.
+bool limit_segment(double& x1, double& y1, double& x2, double& y2);

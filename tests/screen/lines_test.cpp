@@ -1,0 +1,359 @@
+#include "screen/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;  // (x, y) of every non-zero pixel
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+Pixels set_pixels(const ScreenPage& page) {
+    Pixels out;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            if (page.pixel(x, y) != 0) {
+                out.insert({x, y});
+            }
+        }
+    }
+    return out;
+}
+
+Pixels row(int y, int x_from, int x_to) {
+    Pixels out;
+    for (int x = x_from; x <= x_to; ++x) {
+        out.insert({x, y});
+    }
+    return out;
+}
+
+Pixels column(int x, int y_from, int y_to) {
+    Pixels out;
+    for (int y = y_from; y <= y_to; ++y) {
+        out.insert({x, y});
+    }
+    return out;
+}
+
+Pixels joined(std::initializer_list<Pixels> parts) {
+    Pixels out;
+    for (const Pixels& part : parts) {
+        out.insert(part.begin(), part.end());
+    }
+    return out;
+}
+
+struct LineFixture : ::testing::Test {
+    ConsoleFlags flags;
+    ErrorState errors{flags};
+    Screen screen{errors, flags};
+
+    void SetUp() override { screen.set_screen_mode(12, 0, 0, 0, 1); }
+    ScreenPage& page() { return screen.active(); }
+
+    // The game's form: first point and colour given.
+    void line(float x1, float y1, float x2, float y2, int32_t colour, int32_t box_mode) {
+        draw_line(screen, x1, y1, x2, y2, colour, box_mode, 0, kLineFirstPoint | kLineColour);
+    }
+};
+
+TEST_F(LineFixture, HorizontalLineSetsEveryPixelAndMovesTheCursorToItsEnd) {
+    line(300, 230, 340, 230, 14, kBoxNone);
+    EXPECT_EQ(set_pixels(page()), row(230, 300, 340));
+    EXPECT_EQ(page().pixel(300, 230), 14);
+    EXPECT_EQ(page().graphics_x, 340.0f);
+    EXPECT_EQ(page().graphics_y, 230.0f);
+    EXPECT_EQ(page().draw_colour, 14u);
+}
+
+TEST_F(LineFixture, ShallowLineRoundsTheAccumulatorHalfAwayFromZero) {
+    line(0, 0, 5, 2, 15, kBoxNone);
+    EXPECT_EQ(set_pixels(page()), (Pixels{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+}
+
+TEST_F(LineFixture, LinesRunTheSameWayWhicheverEndComesFirst) {
+    // Steep, reversed and diagonal lines walk from the first end.
+    line(2, 5, 0, 0, 15, kBoxNone);
+    EXPECT_EQ(set_pixels(page()), (Pixels{{2, 5}, {2, 4}, {1, 3}, {1, 2}, {0, 1}, {0, 0}}));
+    clear_page(page());
+    line(3, 3, 0, 0, 15, kBoxNone);
+    EXPECT_EQ(set_pixels(page()), (Pixels{{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+}
+
+TEST_F(LineFixture, SinglePointLineSetsThatPixel) {
+    line(7, 9, 7, 9, 3, kBoxNone);
+    EXPECT_EQ(set_pixels(page()), (Pixels{{7, 9}}));
+}
+
+TEST_F(LineFixture, BoxOutlineSetsOnlyTheBorderIncludingBothCorners) {
+    line(10, 10, 60, 20, 2, kBoxOutline);
+    EXPECT_EQ(set_pixels(page()),
+              joined({row(10, 10, 60), row(20, 10, 60), column(10, 10, 20), column(60, 10, 20)}));
+    EXPECT_EQ(page().pixel(60, 20), 2);
+}
+
+TEST_F(LineFixture, BoxOutlineWithNegativeRightEdgeKeepsTopAndBottomOnThePage) {
+    line(10, 10, -8, 20, 2, kBoxOutline);
+    EXPECT_EQ(set_pixels(page()), joined({row(10, 0, 10), row(20, 0, 10), column(10, 10, 20)}));
+}
+
+TEST_F(LineFixture, FilledBoxIsOrderedAndClampedToTheView) {
+    line(11, 11, -9, 19, 5, kBoxFilled);
+    Pixels expected;
+    for (int y = 11; y <= 19; ++y) {
+        expected.merge(row(y, 0, 11));
+    }
+    EXPECT_EQ(set_pixels(page()), expected);
+}
+
+TEST_F(LineFixture, FilledBoxPastTheBottomEdgeStopsAtTheLastRow) {
+    line(225, 400, 255, 480, 4, kBoxFilled);
+    Pixels expected;
+    for (int y = 400; y <= 479; ++y) {
+        expected.merge(row(y, 225, 255));
+    }
+    EXPECT_EQ(set_pixels(page()), expected);
+}
+
+TEST_F(LineFixture, BoxEdgesRoundToTheNearestPixelWithTiesToEven) {
+    struct Case {
+        float x;
+        int pixel;
+    };
+    for (Case c : {Case{10.5f, 10}, Case{11.5f, 12}, Case{-0.5f, 0}, Case{12.49f, 12},
+                   Case{12.51f, 13}, Case{2.5f, 2}}) {
+        clear_page(page());
+        line(c.x, 5, c.x, 5, 1, kBoxFilled);
+        EXPECT_EQ(set_pixels(page()), (Pixels{{c.pixel, 5}})) << "x = " << c.x;
+    }
+    clear_page(page());
+    line(10.5f, 0, 20, 0, 1, kBoxFilled);
+    line(11.5f, 2, 20, 2, 1, kBoxFilled);
+    EXPECT_EQ(set_pixels(page()), joined({row(0, 10, 20), row(2, 12, 20)}));
+}
+
+TEST_F(LineFixture, StyleStartsAtBitFifteenAndContinuesThroughAClippedStart) {
+    draw_line(screen, 0, 0, 30, 0, 1, kBoxNone, 0xF0F0, kLineFirstPoint | kLineColour | kLineStyle);
+    Pixels expected;
+    for (int x = 0; x <= 30; ++x) {
+        if (x % 8 < 4) {
+            expected.insert({x, 0});
+        }
+    }
+    EXPECT_EQ(set_pixels(page()), expected);
+
+    // The first five pixels lie left of the page; the pattern goes on as if
+    // they had been drawn.
+    clear_page(page());
+    draw_line(screen, -5, 3, 30, 3, 1, kBoxNone, 0xF0F0,
+              kLineFirstPoint | kLineColour | kLineStyle);
+    expected.clear();
+    for (int x = 0; x <= 30; ++x) {
+        if ((x + 5) % 8 < 4) {
+            expected.insert({x, 3});
+        }
+    }
+    EXPECT_EQ(set_pixels(page()), expected);
+}
+
+TEST_F(LineFixture, EachOutlineSideStartsTheStyleAfresh) {
+    draw_line(screen, 0, 0, 5, 5, 1, kBoxOutline, 0x8000,
+              kLineFirstPoint | kLineColour | kLineStyle);
+    // Only the first pixel of each side: the four corners.
+    EXPECT_EQ(set_pixels(page()), (Pixels{{0, 0}, {5, 0}, {5, 5}, {0, 5}}));
+}
+
+TEST_F(LineFixture, ClippedDiagonalEntersAtTheCorner) {
+    line(-10, -10, 20, 20, 1, kBoxNone);
+    Pixels expected;
+    for (int i = 0; i <= 20; ++i) {
+        expected.insert({i, i});
+    }
+    EXPECT_EQ(set_pixels(page()), expected);
+}
+
+TEST_F(LineFixture, PassedBitsPickTheFirstPointTheRelativeEndsAndTheColour) {
+    page().graphics_x = 100;
+    page().graphics_y = 50;
+    page().foreground = 9;
+    // No first point: from the cursor; second point relative to it.
+    draw_line(screen, 0, 0, 3, 0, 0, kBoxNone, 0, kLineSecondRelative);
+    EXPECT_EQ(set_pixels(page()), row(50, 100, 103));
+    EXPECT_EQ(page().pixel(100, 50), 9);
+    EXPECT_EQ(page().graphics_x, 103.0f);
+
+    // First point relative to the cursor (103, 50), second relative to the first.
+    clear_page(page());
+    page().graphics_x = 103;
+    page().graphics_y = 50;
+    draw_line(screen, 2, 1, 0, 2, 7, kBoxNone, 0,
+              kLineFirstPoint | kLineFirstRelative | kLineSecondRelative | kLineColour);
+    EXPECT_EQ(set_pixels(page()), column(105, 51, 53));
+    EXPECT_EQ(page().graphics_x, 105.0f);
+    EXPECT_EQ(page().graphics_y, 53.0f);
+}
+
+TEST_F(LineFixture, ColourIsMaskedToTheModesFourBits) {
+    line(0, 0, 3, 0, 0x1E, kBoxNone);
+    line(0, 1, 3, 1, 0x1E, kBoxFilled);
+    EXPECT_EQ(page().pixel(0, 0), 14);
+    EXPECT_EQ(page().pixel(3, 1), 14);
+}
+
+TEST_F(LineFixture, UnknownBoxModeDrawsNothingButMovesTheCursor) {
+    page().draw_colour = 3;
+    line(10, 10, 20, 20, 12, 7);
+    EXPECT_TRUE(set_pixels(page()).empty());
+    EXPECT_EQ(page().draw_colour, 3u);
+    EXPECT_EQ(page().graphics_x, 20.0f);
+    EXPECT_EQ(page().graphics_y, 20.0f);
+}
+
+TEST_F(LineFixture, CursorKeepsTheUnroundedUnclippedEnd) {
+    line(0, 0, 1000.25f, -3.5f, 1, kBoxNone);
+    EXPECT_EQ(page().graphics_x, 1000.25f);
+    EXPECT_EQ(page().graphics_y, -3.5f);
+}
+
+TEST_F(LineFixture, TextPageRaisesIllegalFunctionCallAndDrawsNothing) {
+    screen.set_screen_mode(0, 0, 0, 0, 1);
+    std::vector<uint8_t> before = page().pixels;
+    line(0, 0, 10, 10, 1, kBoxFilled);
+    EXPECT_EQ(errors.code(), kIllegalFunctionCall);
+    EXPECT_EQ(page().pixels, before);
+}
+
+TEST_F(LineFixture, PendingErrorMakesDrawLineDoNothing) {
+    errors.raise(kOverflow);
+    line(0, 0, 10, 0, 1, kBoxNone);
+    EXPECT_TRUE(set_pixels(page()).empty());
+    EXPECT_EQ(page().graphics_x, 320.0f);
+    EXPECT_EQ(errors.code(), kOverflow);
+}
+
+TEST_F(LineFixture, FarLinesKeepTheirDirectionOnThePage) {
+    // Both ends far out: the row is still drawn across the page.
+    line(-1e30f, 240, 1e30f, 240, 1, kBoxNone);
+    EXPECT_EQ(set_pixels(page()), row(240, 0, 639));
+
+    // One end far out: the slope 1/10 is kept, as if it had been drawn whole.
+    clear_page(page());
+    line(100, 100, 1e12f, 1e11f, 1, kBoxNone);
+    EXPECT_EQ(page().pixel(100, 100), 1);
+    EXPECT_EQ(page().pixel(300, 120), 1);
+    EXPECT_EQ(page().pixel(600, 150), 1);
+
+    clear_page(page());
+    line(100, 10, kInf, 10, 1, kBoxNone);
+    EXPECT_EQ(set_pixels(page()), row(10, 100, 639));
+
+    clear_page(page());
+    line(-1e30f, -1e30f, 1e30f, 1e30f, 1, kBoxFilled);
+    EXPECT_EQ(set_pixels(page()).size(), 640u * 480u);
+}
+
+// Extreme and invalid ends, drawn into a small view: nothing may land
+// outside it, and nothing may hang or crash.
+TEST_F(LineFixture, NoEndsReachOutsideTheView) {
+    const float far = 3.0e38f;
+    struct Case {
+        float x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {kNaN, 0, 10, 10},
+        {0, kNaN, 10, 10},
+        {0, 0, kNaN, kNaN},
+        {-kInf, -kInf, kInf, kInf},
+        {kInf, 0, -kInf, 0},
+        {0, kInf, 0, -kInf},
+        {-far, -far, far, far},
+        {far, -far, -far, far},
+        {-far, 15, far, 15},
+        {15, -far, 15, far},
+        {-1e9f, 12, 1e9f, 13},
+        {2147483648.0f, 15, -2147483648.0f, 16},
+        {0, 0, 639, 479},
+        {639, 0, 0, 479},
+        {-50, 15, 15, -50},
+        {25, 25, 5, 5},
+        {14.5f, -1e20f, 15.5f, 1e20f},
+    };
+    ScreenPage& p = page();
+    p.view_x1 = 10;
+    p.view_y1 = 10;
+    p.view_x2 = 20;
+    p.view_y2 = 20;
+    for (int box_mode : {kBoxNone, kBoxOutline, kBoxFilled}) {
+        for (const Case& c : cases) {
+            line(c.x1, c.y1, c.x2, c.y2, 15, box_mode);
+        }
+    }
+    for (auto [x, y] : set_pixels(p)) {
+        EXPECT_TRUE(x >= 10 && x <= 20 && y >= 10 && y <= 20) << x << "," << y;
+    }
+    EXPECT_FALSE(set_pixels(p).empty());
+}
+
+// draw_segment and fill_rect on a page of their own, whatever the ends and
+// even with a view larger than the page.
+TEST(DrawingSteps, StayOnTheirPage) {
+    ScreenPage p;
+    p.width = 8;
+    p.height = 6;
+    p.pixels.assign(48, 0);
+    p.view_x1 = -100;
+    p.view_y1 = -100;
+    p.view_x2 = 5000;
+    p.view_y2 = 5000;
+    const int ends[] = {INT_MIN, -1000, -1, 0, 3, 7, 8, 5000, INT_MAX};
+    for (int x1 : ends) {
+        for (int y2 : ends) {
+            draw_segment(p, x1, 2, 4, y2, 1, 0xFFFF);
+            draw_segment(p, x1, y2, y2, x1, 1, 0xAAAA);
+        }
+    }
+    fill_rect(p, -1e30f, 2, 1e30f, 3, 2);
+    fill_rect(p, kNaN, 0, 3, 3, 3);
+    EXPECT_EQ(p.pixels.size(), 48u);
+    EXPECT_EQ(p.pixel(7, 2), 2);
+    EXPECT_EQ(p.pixel(0, 3), 2);
+
+    // A text page has no pixels to draw on.
+    ScreenPage text;
+    text.text_only = 1;
+    text.width = 4;
+    text.height = 2;
+    text.bytes_per_pixel = 2;
+    text.pixels.assign(16, 32);
+    draw_segment(text, 0, 0, 3, 1, 1, 0xFFFF);
+    fill_rect(text, 0, 0, 3, 1, 1);
+    EXPECT_EQ(text.pixels, std::vector<uint8_t>(16, 32));
+}
+
+TEST(DrawingSteps, SegmentsFollowTheGivenViewNotTheWholePage) {
+    ScreenPage p;
+    p.width = 10;
+    p.height = 10;
+    p.pixels.assign(100, 0);
+    p.view_x1 = 2;
+    p.view_y1 = 2;
+    p.view_x2 = 6;
+    p.view_y2 = 6;
+    draw_segment(p, 0, 4, 9, 4, 1, 0xFFFF);
+    fill_rect(p, 0, 8, 9, 9, 1);  // wholly below the view
+    for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(p.pixel(x, 4), (x >= 2 && x <= 6) ? 1 : 0) << x;
+    }
+    EXPECT_EQ(p.pixel(5, 8), 0);
+}
+
+}  // namespace

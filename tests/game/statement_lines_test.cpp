@@ -91,7 +91,8 @@ TEST(StatementLines, NoEndsTheRun) {
             game.console.errors.raise(kIllegalFunctionCall);
         }
     };
-    game.run();
+    EXPECT_FALSE(game.run());
+    EXPECT_EQ(game.console.flags.exit_requested.load(), 1);
     EXPECT_EQ(game.pacer.passes(PaceLoop::kFightPass), 0u);
     EXPECT_NE(text_at(game.rows(), 30, 1), "Press any key to continue");
 }

@@ -189,6 +189,7 @@ void HeadlessGame::handle_delay() {
         // Polling for a fresh key with short yields: end_program's wait.
         wait_screens.push_back(rows());
         press(kEnterKeyPress);
+        answered_end_ = true;
         idle_delays_ = 0;
         idle_ms_ = 0;
     }
@@ -212,5 +213,5 @@ bool HeadlessGame::run() {
         run_game(console, pacer, cells);
     } catch (const ProgramStopped&) {
     }
-    return console.flags.exit_requested.load() != 0;
+    return answered_end_ && console.flags.exit_requested.load() != 0;
 }

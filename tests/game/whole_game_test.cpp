@@ -244,6 +244,20 @@ TEST(WholeGame, CreatedBoxerHasZeroStaminaAfterTheFirstBreak) {
     expect_final_table(game);
 }
 
+// A knockout in round 3: the table holds rounds 1 and 2 only.
+TEST(WholeGame, KnockoutInRound3ShowsRounds1And2) {
+    Game game(11);
+    ASSERT_TRUE(game.play("4", 1, Style::kPuncher));
+    GameCells& c = game.cells();
+    EXPECT_EQ(c.round_number, 3);
+    EXPECT_EQ(c.opponent_won_by_ko, 1);
+    EXPECT_EQ(flags_set(c), 1);
+    EXPECT_EQ(totals(c), game.sum_of_rounds(1, 2));
+    EXPECT_GT(c.player_punches_round, 0);
+    expect_winner_screen(game, boxer_name(c.opponent_boxer, ""), "BY A KNOCKOUT! (KO)");
+    expect_final_table(game);
+}
+
 struct KnockoutCase {
     const char* name;
     uint32_t start;

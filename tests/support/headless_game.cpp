@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 
+#include <gtest/gtest.h>
+
 #include "game/game_script.h"
 #include "host/checkpoint.h"
 #include "screen/text.h"
@@ -212,6 +214,10 @@ bool HeadlessGame::run() {
     try {
         run_game(console, pacer, cells);
     } catch (const ProgramStopped&) {
+    } catch (const RunawayScript&) {
+        ADD_FAILURE() << "the script ran on without end (" << pacer.passes(PaceLoop::kFightPass)
+                      << " fight passes)";
+        return false;
     }
     return answered_end_ && console.flags.exit_requested.load() != 0;
 }

@@ -234,6 +234,28 @@ TEST_F(PlayerControls, LongPunchAndBlockCosts) {
     EXPECT_EQ(cells.player_blocks_round, 1);
 }
 
+using FightScreen = FightFixture;
+
+// The page is cleared only when an action starts or ends (and around the
+// round break): a bar that shrinks leaves its old end coloured until then.
+TEST_F(FightScreen, StalePixelsStayUntilTheNextClear) {
+    force_draws(60);
+    cells.opponent_health = 100;  // filled to x 511
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 4);
+    cells.opponent_health = 50;  // now to x 461
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 4);
+    headless.press(kRightKey);
+    pass();  // the punch starts and clears the page after the drawing
+    EXPECT_EQ(headless.page().pixel(500, 15), 0);
+    EXPECT_EQ(headless.page().pixel(400, 15), 0);
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 0);
+    EXPECT_EQ(headless.page().pixel(461, 15), 4);
+    EXPECT_EQ(headless.page().pixel(462, 15), 0);
+}
+
 using Damage = FightFixture;
 
 // Only the difficulties 1-6 typed exactly do damage; the player's punch is

@@ -54,6 +54,10 @@ TEST_F(Knockdown, CountStepsAfter2901ThenEvery3001Turns) {
     EXPECT_EQ(text_at(rows, 14, 40, 8), "HE'S UP!");
     // The fight goes on: a new pass is timed from the rise.
     EXPECT_EQ(headless.pacer.begins(PaceLoop::kFightPass), 1u);
+    // The texts stay over the picture until the next clear.
+    force_draws(60);
+    pass();
+    EXPECT_EQ(text_at(headless.rows(), 7, 28, 10), "GOES DOWN!");
 }
 
 TEST_F(Knockdown, KnockdownLeavesStaminaActionAndClock) {

@@ -12,6 +12,13 @@
 // The host runs with SDL's dummy video driver here (no display needed); the
 // window tests under tests/window run the real window under Xvfb.
 
+// SDL 1.2 compat keeps a little memory of every SDL_SetVideoMode that
+// changes the mode (its own surface records), which LeakSanitizer reports at
+// the end of the host runs here; that memory is the library's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL-1.2.so\nleak:libSDL2-2.0.so\n";
+}
+
 namespace {
 
 void push_key(SDLKey key, uint16_t unicode) {

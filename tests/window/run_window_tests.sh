@@ -46,8 +46,6 @@ done
 export DISPLAY=":$(cat "$work/display")"
 unset SDL_VIDEODRIVER
 
-gcc -O "$here/close_window.c" -lX11 -o "$work/close_window"
-
 # The id of the window titled "Untitled" of process $1, waiting up to 10 s.
 find_window() {
     local pid=$1
@@ -82,9 +80,9 @@ expect_size() {
 # Closes window $2 of process $1 and checks that it ends with code 0 within a second.
 close_and_expect_exit() {
     local pid=$1 id=$2 what=$3
+    "$here/close_window.py" "$id"
     local start
-    start=$(now_ms)
-    "$work/close_window" "$id"
+    start=$(now_ms)  # the close request has been flushed to the X server
     local code=0
     for _ in $(seq 100); do
         kill -0 "$pid" 2> /dev/null || break

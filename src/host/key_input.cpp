@@ -7,6 +7,7 @@ namespace {
 constexpr uint64_t kLastDeadline = 4294966296ull;  // 2^32 - 1000
 constexpr uint32_t kWaitStep = 32;
 constexpr uint32_t kPollingSpan = 64;
+constexpr uint32_t kPollingStep = 1;
 
 bool wait_over(Console& console) {
     return console.key_pressed.load() != 0 || console.flags.stop_ordered.load() != 0;
@@ -58,9 +59,9 @@ void sleep_seconds(Console& console, int32_t seconds, bool given) {
         } else if (now >= deadline) {
             return;
         } else {
-            // The last milliseconds are polled so that the wait ends on time;
-            // a yield keeps the poll from starving the other threads.
-            console.clock.delay(0);
+            // The last milliseconds go in 1 ms steps, so that the wait ends on
+            // time without spinning a core.
+            console.clock.delay(kPollingStep);
         }
     }
 }

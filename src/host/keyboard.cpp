@@ -259,7 +259,9 @@ void Keyboard::lock_key_sync(bool caps_lock_on, bool num_lock_on) {
             if (held(lock.code)) {
                 release_key(lock.code);
             } else {
+                syncing_lock_ = true;
                 press_key(lock.code);
+                syncing_lock_ = false;
             }
             refresh_keyboard_flags();
         }
@@ -318,8 +320,10 @@ void Keyboard::press_key(int32_t code) {
     } else if (code == key_code::kPause || (code == key_code::kNumLock && ctrl_held())) {
         flags.suspend_flags.fetch_or(1);
         flags.check_pending.store(1);
-    } else if ((flags.suspend_flags.load() & 1) != 0) {
-        // The key that ends a pause does nothing else.
+    } else if ((flags.suspend_flags.load() & 1) != 0 && !syncing_lock_) {
+        // The key that ends a pause does nothing else. A lock state brought
+        // in line with the platform is no key: Ctrl+Num Lock toggles Num Lock
+        // on X11, and its sync must not end the pause it has just begun.
         flags.suspend_flags.fetch_and(static_cast<uint8_t>(~1u));
     } else if (alt_held() && code == 13) {
         flags.full_screen_presses.fetch_add(1);

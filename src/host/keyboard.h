@@ -133,6 +133,7 @@ class Keyboard {
     std::vector<HeldKey> held_keys_;
     int last_key_symbol_ = 0;
     bool from_character_ = false;
+    bool syncing_lock_ = false;  // lock_key_sync is pressing a lock state
     // The SDL key of the key event that typed the character now being
     // pressed, to tell an AltGr character from Alt with a key.
     int character_key_ = 0;

@@ -83,20 +83,10 @@ TEST_F(KeyInputTest, SleepWithoutSecondsWaitsForAnyKeyDown) {
 
 TEST_F(KeyInputTest, TimedSleepEndsAtItsDeadline) {
     clock.now = 5000;
-    // Each delay also lets a millisecond pass, so that the polling of the
-    // last 64 ms moves on.
-    int polls = 0;
-    uint32_t last = clock.now;
-    clock.on_delay = [&] {
-        if (clock.now == last) {
-            ++polls;
-        }
-        ++clock.now;
-        last = clock.now;
-    };
     sleep_seconds(console, 3, true);
     EXPECT_EQ(clock.now, 8000u);
-    EXPECT_GT(polls, 0);
+    // 32 ms steps up to the last 64 ms (5000 + 92 x 32 = 7944), then 1 ms steps.
+    EXPECT_EQ(clock.delays, 92 + 56);
     EXPECT_FALSE(console.errors.pending());
 }
 

@@ -107,7 +107,13 @@ TEST_F(KeyboardTest, TranslatesKeyEventsIntoKeyBufferEntries) {
         {"capital letter with shift",
          join({{down(kLShift)}, tap('z', 'Z'), {up(kLShift)}}),
          {{'Z', 0x2C}}},
-        {"ctrl a", join({{down(kLCtrl)}, tap('a', 1), {up(kLCtrl)}}), {{1, 0x1E}}},
+        {"ctrl a as sent on X11", join({{down(kLCtrl)}, tap('a', 'a'), {up(kLCtrl)}}), {{1, 0x1E}}},
+        {"ctrl a as a control character",
+         join({{down(kLCtrl)}, tap('a', 1), {up(kLCtrl)}}),
+         {{1, 0x1E}}},
+        {"ctrl shift a",
+         join({{down(kLCtrl), down(kLShift)}, tap('a', 'A'), {up(kLShift), up(kLCtrl)}}),
+         {{1, 0x1E}}},
         {"ctrl a without text", join({{down(kLCtrl)}, tap('a'), {up(kLCtrl)}}), {{1, 0x1E}}},
         {"ctrl 2", join({{down(kLCtrl)}, tap('2'), {up(kLCtrl)}}), {{0, 0x03}}},
         {"alt a", join({{down(kLAlt)}, tap('a', 'a'), {up(kLAlt)}}), {{0, 0x1E}}},
@@ -252,6 +258,19 @@ TEST_F(KeyboardTest, PauseSetsTheSuspendBitAndTheNextKeyOnlyClearsIt) {
         send(tap('b', 'b'));
         ASSERT_EQ(entries().size(), 1u);
     }
+}
+
+TEST_F(KeyboardTest, CtrlNumLockPauseOutlastsTheNumLockSync) {
+    // Ctrl+Num Lock toggles Num Lock on the platform too; the next pass's
+    // sync brings the state in but is no key that ends the pause.
+    send(join({{down(kLCtrl)}, tap(sdl_key::kNumLock), {up(kLCtrl)}, {locks(false, true)}}));
+    EXPECT_TRUE(keyboard.held(key_code::kNumLock));
+    EXPECT_EQ(console.flags.suspend_flags.load() & 1, 1);
+    send({locks(false, false), locks(true, false)});
+    EXPECT_EQ(console.flags.suspend_flags.load() & 1, 1);
+    send(tap(sdl_key::kDown));
+    EXPECT_EQ(console.flags.suspend_flags.load(), 0);
+    EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(KeyboardTest, KeyboardFlagsMirrorModifiersAndLocks) {

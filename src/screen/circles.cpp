@@ -14,8 +14,8 @@ constexpr double kPi = 3.141592653589793;
 
 // A circle walks at most this many samples. Up to it (radii up to about 1.33
 // million pixels) every sample of the quarter is walked; beyond it only the
-// samples that can land in the view are, which for such radii are a few
-// thousand at most.
+// samples that can land in the view are: a few thousand for a round circle,
+// and never more than this budget for a flat ellipse.
 constexpr double kMaxSamples = 1 << 21;
 
 // Pixels a sample may lie from the true outline: the centre's rounding, the

@@ -12,7 +12,7 @@ enum class PaceLoop {
 };
 
 class Pacer {
-public:
+  public:
     virtual ~Pacer() = default;
     // A new loop starts (a new round, a new count, a new busy wait): the next
     // pass is timed from now.
@@ -22,7 +22,7 @@ public:
 };
 
 class NoWaitPacer : public Pacer {
-public:
+  public:
     void begin(PaceLoop) override {}
     void pass(PaceLoop) override {}
 };

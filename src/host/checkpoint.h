@@ -24,6 +24,10 @@ inline void checkpoint(Console& console, uint32_t line) {
     }
 }
 
+// The Yes/No dialog of the pending error: Yes clears it and the script goes
+// on; No asks the host to end the program and stops the thread.
+void error_dialog(Console& console);
+
 // Marks the program thread stopped, waits for the host's stop order and
 // unwinds the thread (throws ProgramStopped).
 [[noreturn]] void stop_program_thread(Console& console);
@@ -31,6 +35,11 @@ inline void checkpoint(Console& console, uint32_t line) {
 // The check after every input_values call: stops the thread when the host
 // has ordered the stop.
 void stop_if_ordered(Console& console);
+
+// The end of the program on a critical error: its message box, then exit
+// code 0 at once, without the exit handlers (they would tear the window down
+// under the host thread).
+[[noreturn]] void end_on_critical_error(Console& console, const CriticalError& error);
 
 // "Press any key to continue" on the last text row, then a fresh key ends
 // the program.

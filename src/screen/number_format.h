@@ -7,5 +7,8 @@
 // and a leading blank or "-".
 std::string number_to_text(float value);
 std::string number_to_text(double value);  // 16 significant digits, "D" exponent
+// Whole numbers: a blank or "-", then the decimal digits.
 std::string number_to_text(int64_t value);
 std::string number_to_text(uint64_t value);
+std::string number_to_text(int32_t value);  // also 8- and 16-bit values
+std::string number_to_text(uint32_t value);

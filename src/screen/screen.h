@@ -34,6 +34,8 @@ public:
     void set_source(int handle) { source_ = handle; }
     int display_handle() const { return display_; }
     ScreenPage* page(int handle);  // null when the handle names no live page
+    // Handles run from 1 to slot_count() - 1; page() is null for a free slot.
+    int slot_count() const { return static_cast<int>(slots_.size()); }
 
     // set_screen_mode(mode, colour_switch, active, display, passed).
     void set_screen_mode(int32_t mode, int32_t colour_switch, int32_t active_page,

@@ -1,0 +1,61 @@
+// The keyboard's costs on both threads: one key event through the
+// translation into the ring and out again, read_key on an empty ring, and
+// the checkpoint the script passes after every statement.
+#include <benchmark/benchmark.h>
+
+#include "host/checkpoint.h"
+#include "host/key_input.h"
+#include "host/keyboard.h"
+
+namespace {
+
+// A clock whose yields cost nothing, so that only the console's own work
+// is measured.
+class IdleClock : public Clock {
+  public:
+    uint32_t ticks() override { return 0; }
+    void delay(uint32_t) override {}
+};
+
+class SilentDialogs : public Dialogs {
+  public:
+    bool ask_yes_no(const std::string&, const std::string&) override { return true; }
+    void show_message(const std::string&, const std::string&) override {}
+};
+
+void BM_KeyDownToReadKey(benchmark::State& state) {
+    IdleClock clock;
+    SilentDialogs dialogs;
+    Console console{clock, dialogs};
+    Keyboard keyboard{console};
+    keyboard.key_down(sdl_key::kLeftShift, 0);
+    for (auto _ : state) {
+        keyboard.key_down('a', 'A');
+        keyboard.key_up('a');
+        benchmark::DoNotOptimize(read_key(console));
+    }
+}
+BENCHMARK(BM_KeyDownToReadKey);
+
+void BM_ReadKeyEmpty(benchmark::State& state) {
+    IdleClock clock;
+    SilentDialogs dialogs;
+    Console console{clock, dialogs};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read_key(console));
+    }
+}
+BENCHMARK(BM_ReadKeyEmpty);
+
+void BM_CheckpointNothingPending(benchmark::State& state) {
+    IdleClock clock;
+    SilentDialogs dialogs;
+    Console console{clock, dialogs};
+    uint32_t line = 0;
+    for (auto _ : state) {
+        checkpoint(console, ++line);
+    }
+}
+BENCHMARK(BM_CheckpointNothingPending);
+
+}  // namespace

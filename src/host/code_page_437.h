@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Code page 437 as Unicode: the graphic symbols in positions 1-31 and 127,
+// the letters, box drawing and symbols in 128-254, a blank in 0 and a
+// no-break space in 255.
+const std::array<char32_t, 256>& code_page_437();
+
+// Key codes for characters with no code page 437 position.
+constexpr int32_t kUnicodeKeyCode = 0x40000000;
+
+// The key code a typed Unicode character presses: the character itself
+// below 128, else its first code page position 1-255, else the ASCII form of
+// a full-width character, 32 for the ideographic space, else
+// kUnicodeKeyCode + u.
+int32_t character_key_code(uint32_t unicode);

@@ -1,0 +1,46 @@
+#include "host/checkpoint.h"
+#include "host/key_input.h"
+#include "screen/text.h"
+
+namespace {
+
+// end_program's waits sleep this long a turn rather than spin.
+constexpr uint32_t kWaitTurn = 1;
+
+// Console output goes to the display page, with the print view on its last
+// text row alone.
+void print_on_last_row(Screen& screen) {
+    auto guard = screen.lock();
+    ScreenPage* page = screen.display();
+    if (page == nullptr) {
+        return;
+    }
+    screen.set_active(screen.display_handle());
+    const int16_t rows = static_cast<int16_t>(page->text_rows());
+    page->view_top_row = rows;
+    page->view_bottom_row = rows;
+    page->cursor_row = rows;
+    page->cursor_column = 1;
+}
+
+}  // namespace
+
+void end_program(Console& console) {
+    print_on_last_row(console.screen);
+    print_text(console.screen, "", true);
+    print_text(console.screen, "Press any key to continue", false);
+
+    // Keys typed before the message do not end the program.
+    while (!read_key(console).empty()) {
+        stop_if_ordered(console);
+        console.clock.delay(kWaitTurn);
+    }
+    console.flags.auto_display.store(1);
+    do {
+        console.clock.delay(kWaitTurn);
+        stop_if_ordered(console);
+    } while (read_key(console).empty());
+
+    console.flags.exit_requested.store(1);
+    stop_program_thread(console);
+}

@@ -1,0 +1,408 @@
+#include "host/host.h"
+
+#include <SDL_ttf.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/checkpoint.h"
+#include "host/icon.h"
+
+namespace {
+
+// SDL_Init's timer, audio, video and CD-ROM; the game needs only the first
+// and the third, so a system without sound or CD-ROM still runs it.
+constexpr Uint32 kAllSubsystems = 0x131;
+constexpr Uint32 kNeededSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
+
+constexpr int kIdleScanDelay = 1000;
+
+// One timed-event slot of the timer thread. The game arms none: start-up
+// makes slot 0, present with no handler.
+struct TimedEventSlot {
+    bool present = false;
+    uint32_t handler = 0;
+    bool on = false;
+    bool pending = false;
+    double interval = 0.0;
+    double last = 0.0;
+};
+
+// Marks the slots whose interval has passed as pending; true when any did.
+bool scan_slots(std::vector<TimedEventSlot>& slots, double now) {
+    bool fired = false;
+    for (TimedEventSlot& slot : slots) {
+        if (!slot.present || slot.handler == 0 || !slot.on || slot.pending ||
+            now - slot.last <= slot.interval) {
+            continue;
+        }
+        slot.last += slot.interval;
+        if (std::fabs(now - slot.last) >= slot.interval) {
+            slot.last = now;
+        }
+        slot.pending = true;
+        fired = true;
+    }
+    return fired;
+}
+
+bool any_slot_armed(const std::vector<TimedEventSlot>& slots) {
+    for (const TimedEventSlot& slot : slots) {
+        if (slot.present && slot.handler != 0 && slot.on) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The arrow pointer: black outline, white inside, hot spot at the tip.
+constexpr std::array<const char*, 21> kArrow = {
+    "X           ", "XX          ", "X.X         ", "X..X        ", "X...X       ", "X....X      ",
+    "X.....X     ", "X......X    ", "X.......X   ", "X........X  ", "X.........X ", "X..........X",
+    "X......XXXXX", "X...X..X    ", "X..XX..X    ", "X.X  X..X   ", "XX   X..X   ", "X     X..X  ",
+    "      X..X  ", "       X..X ", "       XXX  ",
+};
+
+}  // namespace
+
+Host::Host(ProgramBody body)
+    : body_(std::move(body)), console_(clock_, dialogs_), keyboard_(console_) {}
+
+Host::~Host() = default;
+
+int Host::run() {
+    dialogs_.set_host_thread(std::this_thread::get_id());
+    make_executable_folder_current();
+
+    if (SDL_Init(kAllSubsystems) != 0 && SDL_Init(kNeededSubsystems) != 0) {
+        std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
+        return kSdlInitFailed;
+    }
+    fix_clock_base();
+    if (TTF_Init() != 0) {
+        SDL_Quit();
+        return kTtfInitFailed;
+    }
+    take_over_lock_keys();
+    std::vector<VideoMode> modes = list_full_screen_modes();
+    // The host repeats keys itself (KeyRepeat says why): SDL's own repeat
+    // stays off.
+    SDL_EnableKeyRepeat(0, 0);
+    key_repeat_.set_enabled(true);
+    SDL_EnableUNICODE(1);
+    console_.keys.reset();
+    set_icon_and_caption();
+    make_mouse_pointer();
+
+    console_.errors.on_critical = [this](const CriticalError& error) {
+        end_on_critical_error(console_, error);
+    };
+    console_.screen.set_screen_mode(0, 0, 0, 0, 1);
+    console_.screen.startup_page_flag = true;
+    refresh_ = std::make_unique<DisplayRefresh>(console_, window_, std::move(modes));
+
+    program_thread_ = SDL_CreateThread(&Host::program_thread_entry, this);
+    if (program_thread_ == nullptr) {
+        std::fprintf(stderr, "Unable to create thread: %s\n", SDL_GetError());
+        TTF_Quit();
+        SDL_Quit();
+        return 0;
+    }
+    timer_thread_ = SDL_CreateThread(&Host::timer_thread_entry, this);
+    if (timer_thread_ == nullptr) {
+        std::fprintf(stderr, "Unable to create thread: %s\n", SDL_GetError());
+        // The program thread is running already: stop it before leaving.
+        console_.flags.threads_stopped.fetch_or(2);
+        shutdown();
+        return 0;
+    }
+    console_.flags.host_running.store(1);
+    host_loop();
+    shutdown();
+    return 0;
+}
+
+void Host::make_executable_folder_current() {
+    std::string path(65536, '\0');
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) {
+        return;
+    }
+    path.resize(static_cast<size_t>(length));
+    size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) {
+        return;
+    }
+    path.resize(cut == 0 ? 1 : cut);
+    if (chdir(path.c_str()) != 0) {
+        // The folder only matters to services the game does not use.
+    }
+}
+
+void Host::fix_clock_base() {
+    // Waits for the wall clock's second to change, so that the base is the
+    // start of a second. It sleeps a millisecond between readings instead of
+    // spinning for up to a second.
+    std::time_t second = std::time(nullptr);
+    bool known = second != static_cast<std::time_t>(-1);
+    if (known) {
+        std::time_t first = second;
+        while (second == first) {
+            SDL_Delay(1);
+            second = std::time(nullptr);
+        }
+    } else {
+        second = 0;
+    }
+    console_.clock_base.base_ticks = SDL_GetTicks();
+    std::tm local{};
+    if (known && localtime_r(&second, &local) != nullptr) {
+        console_.clock_base.base_ms =
+            (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000;
+    } else {
+        console_.clock_base.base_ms = 0;
+    }
+}
+
+void Host::take_over_lock_keys() {
+    SDLMod mod = SDL_GetModState();
+    KeyboardTakeOver state{};
+    // SDL does not report Scroll Lock; its state follows the key alone.
+    state.scroll_lock_on = false;
+    state.scroll_lock_down = false;
+    state.left_shift = (mod & KMOD_LSHIFT) != 0;
+    state.right_shift = (mod & KMOD_RSHIFT) != 0;
+    state.left_ctrl = (mod & KMOD_LCTRL) != 0;
+    state.right_ctrl = (mod & KMOD_RCTRL) != 0;
+    state.left_alt = (mod & KMOD_LALT) != 0;
+    state.right_alt = (mod & KMOD_RALT) != 0;
+    state.caps_lock_on = (mod & KMOD_CAPS) != 0;
+    state.num_lock_on = (mod & KMOD_NUM) != 0;
+    keyboard_.take_over(state);
+}
+
+std::vector<VideoMode> Host::list_full_screen_modes() {
+    std::vector<VideoMode> modes;
+    SDL_Rect** listed = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_HWSURFACE);
+    // No list, or "any size will do": no full-screen modes to choose from.
+    if (listed == nullptr || listed == reinterpret_cast<SDL_Rect**>(-1)) {
+        return modes;
+    }
+    for (int index = 0; listed[index] != nullptr; ++index) {
+        modes.push_back({listed[index]->w, listed[index]->h});
+    }
+    return modes;
+}
+
+void Host::set_icon_and_caption() {
+    SDL_Surface* icon = make_program_icon();
+    if (icon != nullptr) {
+        SDL_WM_SetIcon(icon, nullptr);
+        SDL_FreeSurface(icon);
+    }
+    SDL_WM_SetCaption("Untitled", nullptr);
+}
+
+void Host::make_mouse_pointer() {
+    // 32x32 pixels, one bit each: data 1 + mask 1 is black, data 0 + mask 1
+    // white, mask 0 transparent.
+    std::array<Uint8, 32 * 4> data{};
+    std::array<Uint8, 32 * 4> mask{};
+    for (size_t row = 0; row < kArrow.size(); ++row) {
+        for (size_t column = 0; kArrow[row][column] != '\0'; ++column) {
+            char pixel = kArrow[row][column];
+            size_t byte = row * 4 + column / 8;
+            Uint8 bit = static_cast<Uint8>(0x80 >> (column % 8));
+            if (pixel == 'X') {
+                data[byte] |= bit;
+            }
+            if (pixel != ' ') {
+                mask[byte] |= bit;
+            }
+        }
+    }
+    mouse_pointer_ = SDL_CreateCursor(data.data(), mask.data(), 32, 32, 0, 0);
+    if (mouse_pointer_ != nullptr) {
+        SDL_SetCursor(mouse_pointer_);
+    }
+}
+
+int Host::program_thread_entry(void* data) {
+    Host& host = *static_cast<Host*>(data);
+    try {
+        host.body_(host.console_);
+        // A body that comes to its end has nothing more to run: the program
+        // ends as it does after end_program.
+        host.console_.flags.exit_requested.store(1);
+    } catch (const ProgramStopped&) {
+    }
+    host.console_.flags.threads_stopped.fetch_or(1);
+    return 0;
+}
+
+int Host::timer_thread_entry(void* data) {
+    static_cast<Host*>(data)->timed_event_scan();
+    return 0;
+}
+
+void Host::timed_event_scan() {
+    std::vector<TimedEventSlot> slots(1);
+    slots[0].present = true;
+    ConsoleFlags& flags = console_.flags;
+    int scans = 0;
+    for (;;) {
+        if (scan_slots(slots, SDL_GetTicks() * 0.001)) {
+            flags.check_pending.store(1);
+        }
+        // Three scans out of four yield; the fourth sleeps a millisecond.
+        // With no slot armed (the game arms none) nothing can fire, and that
+        // rhythm would wake the thread a thousand times a second for nothing:
+        // it then waits for the stop order instead, looking at the slots
+        // again every second.
+        if (!any_slot_armed(slots)) {
+            std::unique_lock<std::mutex> lock(stop_mutex_);
+            stop_signal_.wait_for(lock, std::chrono::milliseconds(kIdleScanDelay),
+                                  [&] { return flags.stop_ordered.load() != 0; });
+        } else if (++scans == 4) {
+            scans = 0;
+            SDL_Delay(1);
+        } else {
+            std::this_thread::yield();
+        }
+        if (flags.stop_ordered.load() != 0) {
+            flags.threads_stopped.fetch_or(2);
+            return;
+        }
+    }
+}
+
+void Host::host_loop() {
+    bool odd_pass = false;
+    for (;;) {
+        update_tick_count();
+        // 15 ms, the vertical-retrace marks of the port emulation (not
+        // built), then 1 ms: one sleep of 16 ms, so that the pass wakes once.
+        SDL_Delay(16);
+        if (console_.flags.exit_requested.load() != 0) {
+            return;
+        }
+        odd_pass = !odd_pass;
+        if (dialogs_.take_new_request()) {
+            refresh_->set_overlay(&dialogs_);
+        }
+        if (odd_pass) {
+            // An open dialog is shown even while the script has the
+            // automatic refresh off.
+            if (console_.flags.auto_display.load() != 0 || dialogs_.is_open()) {
+                refresh_->refresh();
+            }
+        } else if (!event_work()) {
+            return;
+        }
+        if (after_pass) {
+            after_pass(*this);
+        }
+    }
+}
+
+void Host::update_tick_count() {
+    uint32_t ms = console_.clock_base.ms_since_midnight(SDL_GetTicks());
+    auto ticks = static_cast<int64_t>(ms * 0.0182);
+    for (size_t byte = 0; byte < 3; ++byte) {
+        std::atomic_ref<uint8_t>(console_.memory[LowMemory::kTickCount + byte])
+            .store(static_cast<uint8_t>(ticks >> (8 * byte)), std::memory_order_relaxed);
+    }
+}
+
+bool Host::event_work() {
+    Uint8 app = SDL_GetAppState();
+    bool focused = (app & SDL_APPINPUTFOCUS) != 0 && (app & SDL_APPACTIVE) != 0;
+    if (focused != key_repeat_.enabled()) {
+        key_repeat_.set_enabled(focused);
+    }
+
+    SDLMod mod = SDL_GetModState();
+    keyboard_.lock_key_sync((mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0);
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_KEYDOWN:
+                key_repeat_.key_down(event.key.keysym.sym, event.key.keysym.unicode,
+                                     SDL_GetTicks());
+                dispatch_key_down(event.key.keysym.sym, event.key.keysym.unicode);
+                break;
+            case SDL_KEYUP:
+                key_repeat_.key_up(event.key.keysym.sym);
+                // Releases reach the keyboard even while a dialog is open, so
+                // that a key held when it opened does not stay held.
+                keyboard_.key_up(event.key.keysym.sym);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (dialogs_.is_open() && event.button.button == SDL_BUTTON_LEFT &&
+                    dialogs_.handle_click(event.button.x, event.button.y, refresh_->window_width(),
+                                          refresh_->window_height())) {
+                    refresh_->set_overlay(nullptr);
+                }
+                break;
+            case SDL_QUIT:
+                return false;
+            default:
+                break;
+        }
+    }
+    uint32_t now = SDL_GetTicks();
+    while (std::optional<KeyRepeat::Repeat> repeat = key_repeat_.due(now)) {
+        dispatch_key_down(repeat->sdl_key, repeat->unicode);
+    }
+    return true;
+}
+
+void Host::dispatch_key_down(int sdl_key, uint32_t unicode) {
+    if (!dialogs_.is_open()) {
+        keyboard_.key_down(sdl_key, unicode);
+        return;
+    }
+    // While a dialog is open its keys answer it and reach no KeyBuffer.
+    bool alt_held = (SDL_GetModState() & KMOD_ALT) != 0;
+    if (dialogs_.handle_key(sdl_key, unicode, alt_held)) {
+        refresh_->set_overlay(nullptr);
+    }
+}
+
+void Host::shutdown() {
+    ConsoleFlags& flags = console_.flags;
+    {
+        std::lock_guard<std::mutex> lock(stop_mutex_);
+        flags.stop_ordered.store(1);
+    }
+    stop_signal_.notify_all();
+    flags.check_pending.store(1);
+    // A dialog still open is answered No, so that the program thread can
+    // reach its stop.
+    dialogs_.close_all();
+    SDL_WaitThread(program_thread_, nullptr);
+    program_thread_ = nullptr;
+    while (flags.threads_stopped.load() != 3) {
+        SDL_Delay(16);
+    }
+    if (timer_thread_ != nullptr) {
+        SDL_WaitThread(timer_thread_, nullptr);
+        timer_thread_ = nullptr;
+    }
+    flags.host_running.store(0);
+    SDL_ShowCursor(SDL_DISABLE);
+    if (mouse_pointer_ != nullptr) {
+        SDL_FreeCursor(mouse_pointer_);
+        mouse_pointer_ = nullptr;
+    }
+    TTF_Quit();
+    SDL_Quit();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "host/console.h"
+#include "host/key_repeat.h"
+#include "host/keyboard.h"
+#include "host/refresh.h"
+#include "host/sdl_clock.h"
+#include "host/sdl_window.h"
+#include "host/window_dialogs.h"
+
+// What the program thread runs: the game script in the program, anything a
+// test likes in tests. It ends by stop_program_thread (ProgramStopped) or by
+// returning, which ends the program as well.
+using ProgramBody = std::function<void(Console&)>;
+
+// The process: start-up, the program thread and the timer thread, the host
+// loop that owns the window, and the shutdown. run() is the whole life of
+// the program on the calling thread, which becomes the host thread.
+class Host {
+  public:
+    // Exit codes of the start-up failures.
+    static constexpr int kSdlInitFailed = 100;
+    static constexpr int kTtfInitFailed = 7000;
+
+    explicit Host(ProgramBody body);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Start-up, the host loop until the program ends, and shutdown; the exit
+    // code of the process.
+    int run();
+
+    Console& console() { return console_; }
+    // The refresh state after run (null before the host loop started).
+    const DisplayRefresh* refresh() const { return refresh_.get(); }
+    // Called on the host thread after each pass of the host loop.
+    std::function<void(Host&)> after_pass;
+    bool dialog_open() const { return dialogs_.is_open(); }
+
+  private:
+    static int program_thread_entry(void* host);
+    static int timer_thread_entry(void* host);
+
+    void make_executable_folder_current();
+    void fix_clock_base();
+    void take_over_lock_keys();
+    std::vector<VideoMode> list_full_screen_modes();
+    void set_icon_and_caption();
+    void make_mouse_pointer();
+    void host_loop();
+    void update_tick_count();
+    // Key repeat, lock keys and every waiting event; false when the window
+    // was closed.
+    bool event_work();
+    void dispatch_key_down(int sdl_key, uint32_t unicode);
+    void shutdown();
+    void timed_event_scan();
+
+    ProgramBody body_;
+    SdlClock clock_;
+    WindowDialogs dialogs_;
+    Console console_;
+    Keyboard keyboard_;
+    SdlWindow window_;
+    std::unique_ptr<DisplayRefresh> refresh_;
+    SDL_Thread* program_thread_ = nullptr;
+    SDL_Thread* timer_thread_ = nullptr;
+    SDL_Cursor* mouse_pointer_ = nullptr;
+    KeyRepeat key_repeat_;
+    // Wakes an idle timer thread at the stop order.
+    std::mutex stop_mutex_;
+    std::condition_variable stop_signal_;
+};

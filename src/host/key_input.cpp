@@ -1,0 +1,67 @@
+#include "host/key_input.h"
+
+namespace {
+
+// A timed wait may not reach this far on the millisecond clock: its
+// deadline would come too close to the clock's wrap.
+constexpr uint64_t kLastDeadline = 4294966296ull;  // 2^32 - 1000
+constexpr uint32_t kWaitStep = 32;
+constexpr uint32_t kPollingSpan = 64;
+constexpr uint32_t kPollingStep = 1;
+
+bool wait_over(Console& console) {
+    return console.key_pressed.load() != 0 || console.flags.stop_ordered.load() != 0;
+}
+
+}  // namespace
+
+std::string read_key(Console& console) {
+    if (console.errors.pending()) {
+        return {};
+    }
+    // A script that polls the keyboard must not starve the host thread.
+    console.clock.delay(0);
+    auto entry = console.keys.pop();
+    if (!entry) {
+        return {};
+    }
+    const auto [character, scan] = *entry;
+    if (character != 0 || scan == 0) {
+        return std::string(1, static_cast<char>(character));
+    }
+    return std::string{'\0', static_cast<char>(scan)};
+}
+
+void sleep_seconds(Console& console, int32_t seconds, bool given) {
+    if (console.errors.pending()) {
+        return;
+    }
+    console.key_pressed.store(0);
+    if (!given) {
+        seconds = 0;
+    }
+    if (seconds <= 0) {
+        while (!wait_over(console)) {
+            console.clock.delay(kWaitStep);
+        }
+        return;
+    }
+    const uint64_t deadline =
+        static_cast<uint64_t>(console.clock.ticks()) + static_cast<uint64_t>(seconds) * 1000;
+    if (deadline >= kLastDeadline) {
+        console.errors.raise(kOverflow);
+        return;
+    }
+    while (!wait_over(console)) {
+        const uint64_t now = console.clock.ticks();
+        if (now < deadline - kPollingSpan) {
+            console.clock.delay(kWaitStep);
+        } else if (now >= deadline) {
+            return;
+        } else {
+            // The last milliseconds go in 1 ms steps, so that the wait ends on
+            // time without spinning a core.
+            console.clock.delay(kPollingStep);
+        }
+    }
+}

@@ -1,0 +1,259 @@
+#include "host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+#include "host/checkpoint.h"
+
+// The host runs with SDL's dummy video driver here (no display needed); the
+// window tests under tests/window run the real window under Xvfb.
+
+// SDL 1.2 compat keeps a little memory of every SDL_SetVideoMode that
+// changes the mode (its own surface records), which LeakSanitizer reports at
+// the end of the host runs here; that memory is the library's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL-1.2.so\nleak:libSDL2-2.0.so\n";
+}
+
+namespace {
+
+void push_key(SDLKey key, uint16_t unicode) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.unicode = unicode;
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+void push_quit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+// Waits on the program thread, as the console's waiting operations do,
+// until the host orders the stop.
+void wait_for_stop(Console& console) {
+    while (console.flags.stop_ordered.load() == 0) {
+        console.clock.delay(5);
+    }
+}
+
+struct HostTest : ::testing::Test {
+    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+};
+
+TEST_F(HostTest, BodyThatEndsEndsTheProgram) {
+    Host host([](Console& console) { console.screen.set_screen_mode(12, 0, 0, 0, 1); });
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
+    EXPECT_EQ(host.console().flags.stop_ordered.load(), 1);
+    EXPECT_EQ(host.console().flags.host_running.load(), 0u);
+}
+
+TEST_F(HostTest, StartUpStateBeforeTheFirstStatement) {
+    struct Seen {
+        int mode = -1;
+        bool startup_flag = false;
+        uint8_t head = 0, tail = 0;
+        uint32_t host_running = 0;
+        uint32_t base_ticks = 0;
+    } seen;
+    Host host([&seen](Console& console) {
+        seen.mode = console.screen.display()->mode;
+        seen.startup_flag = console.screen.startup_page_flag;
+        seen.head = console.keys.head();
+        seen.tail = console.keys.tail();
+        // The host loop starts right after the threads: wait for it.
+        while (console.flags.host_running.load() == 0) {
+            console.clock.delay(1);
+        }
+        seen.host_running = console.flags.host_running.load();
+        seen.base_ticks = console.clock_base.base_ticks;
+    });
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(seen.mode, 0);
+    EXPECT_TRUE(seen.startup_flag);
+    EXPECT_EQ(seen.head, 30);
+    EXPECT_EQ(seen.tail, 30);
+    EXPECT_EQ(seen.host_running, 1u);
+    EXPECT_GT(seen.base_ticks, 0u) << "the clock base waited for the next second";
+}
+
+TEST_F(HostTest, WindowFollowsThePageAndClosingEndsTheRun) {
+    std::atomic<bool> startup_window_seen{false};
+    std::atomic<bool> stopped_by_host{false};
+    int sizes_before_mode_12[2] = {0, 0};
+    Host host([&](Console& console) {
+        while (!startup_window_seen.load() && console.flags.stop_ordered.load() == 0) {
+            console.clock.delay(5);
+        }
+        console.screen.set_screen_mode(12, 0, 0, 0, 1);
+        wait_for_stop(console);
+        stopped_by_host.store(true);
+    });
+    int passes = 0;
+    host.after_pass = [&](Host& h) {
+        ++passes;
+        const DisplayRefresh* refresh = h.refresh();
+        if (!startup_window_seen.load() && refresh->window_width() != 0) {
+            sizes_before_mode_12[0] = refresh->window_width();
+            sizes_before_mode_12[1] = refresh->window_height();
+            startup_window_seen.store(true);
+        }
+        if (refresh->window_height() == 480) {
+            push_quit();
+        }
+        if (passes > 2000) {
+            push_quit();  // a hung test ends anyway
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(sizes_before_mode_12[0], 640);
+    EXPECT_EQ(sizes_before_mode_12[1], 400);
+    EXPECT_EQ(host.refresh()->window_width(), 640);
+    EXPECT_EQ(host.refresh()->window_height(), 480);
+    EXPECT_TRUE(stopped_by_host.load());
+    EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
+    EXPECT_LT(passes, 2000);
+}
+
+TEST_F(HostTest, KeysReachTheKeyBufferExceptWhileADialogIsOpen) {
+    struct Step {
+        SDLKey key;
+        uint16_t unicode;
+    };
+    // Answers for four dialogs in turn, sent only while one is open.
+    std::deque<Step> answers = {{SDLK_y, 'y'}, {SDLK_n, 'n'}, {SDLK_RETURN, 13}, {SDLK_ESCAPE, 27}};
+    std::vector<bool> answered;
+    bool buffer_had_key_before = false;
+    bool buffer_empty_after = false;
+    std::atomic<bool> key_sent{false};
+
+    Host host([&](Console& console) {
+        while (console.keys.empty() && console.flags.stop_ordered.load() == 0) {
+            console.clock.delay(5);
+        }
+        buffer_had_key_before = !console.keys.empty();
+        while (console.keys.pop()) {
+        }
+        for (int question = 0; question < 4; ++question) {
+            answered.push_back(console.dialogs.ask_yes_no(
+                "Unhandled Error #5", "Line: 1\nIllegal function call\nContinue?"));
+        }
+        buffer_empty_after = console.keys.empty();
+    });
+    bool answer_pending = false;
+    int passes = 0;
+    host.after_pass = [&](Host& h) {
+        if (!key_sent.exchange(true)) {
+            push_key(SDLK_a, 'a');
+        }
+        // One answer per open dialog; the dialog closes on the pass that
+        // takes the key.
+        if (h.dialog_open() && !answer_pending && !answers.empty()) {
+            push_key(answers.front().key, answers.front().unicode);
+            answers.pop_front();
+            answer_pending = true;
+        } else if (!h.dialog_open()) {
+            answer_pending = false;
+        }
+        if (++passes > 3000) {
+            push_quit();
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_TRUE(buffer_had_key_before);
+    EXPECT_EQ(answered, (std::vector<bool>{true, false, true, false}));
+    EXPECT_TRUE(buffer_empty_after) << "dialog keys do not reach the KeyBuffer";
+}
+
+TEST_F(HostTest, ErrorDialogIsDrawnOverThePageAndAnsweredByKeys) {
+    std::atomic<int> reached{0};
+    Host host([&](Console& console) {
+        console.screen.set_screen_mode(12, 0, 0, 0, 1);
+        console.screen.set_screen_mode(5, 0, 0, 0, 1);  // error 5
+        checkpoint(console, 7);
+        reached.store(1);  // Yes: on with the next statement
+        console.screen.set_screen_mode(14, 0, 0, 0, 1);
+        checkpoint(console, 8);
+        reached.store(2);  // not reached: No ends the program
+    });
+    uint32_t title_pixel = 0;
+    int passes_open = 0;
+    int answers = 0;
+    host.after_pass = [&](Host& h) {
+        if (!h.dialog_open()) {
+            passes_open = 0;
+            return;
+        }
+        // Two passes later a refresh has drawn it.
+        if (++passes_open == 3) {
+            SDL_Surface* surface = SDL_GetVideoSurface();
+            DialogRequest shown{"Unhandled Error #5", "Line:7\nIllegal function call\nContinue?"};
+            DialogLayout layout = layout_dialog(shown, surface->w, surface->h);
+            int x = layout.title.x + layout.title.width - 4;
+            int y = layout.title.y + 2;
+            title_pixel = static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+            push_key(answers == 0 ? SDLK_y : SDLK_n, answers == 0 ? 'y' : 'n');
+            ++answers;
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(reached.load(), 1);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(title_pixel & 0xFFFFFF, 0x0000AAu) << "the caption bar";
+}
+
+TEST_F(HostTest, ClosingTheWindowAnswersAnOpenDialogNo) {
+    std::atomic<int> answer{-1};
+    Host host([&](Console& console) {
+        answer.store(console.dialogs.ask_yes_no("Unhandled Error #5", "Continue?") ? 1 : 0);
+        wait_for_stop(console);
+    });
+    int passes = 0;
+    host.after_pass = [&](Host& h) {
+        if (h.dialog_open() || ++passes > 2000) {
+            push_quit();
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(answer.load(), 0);
+    EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
+}
+
+TEST_F(HostTest, ExitRequestDuringModeSwitchesAndDrawing) {
+    // The program thread switches modes and draws while the host refreshes;
+    // run under ThreadSanitizer this shows the page hand-over is race-free.
+    Host host([](Console& console) {
+        for (int round = 0; round < 6; ++round) {
+            console.screen.set_screen_mode(round % 2 == 0 ? 12 : 13, 0, 0, 0, 1);
+            for (int frame = 0; frame < 20; ++frame) {
+                {
+                    auto guard = console.screen.lock();
+                    ScreenPage& page = console.screen.active();
+                    for (int x = 0; x < page.width; ++x) {
+                        page.put(x, (frame * 7) % page.height, static_cast<uint32_t>(frame));
+                    }
+                    page.palette[1] = 0xFF000000u | static_cast<uint32_t>(frame);
+                }
+                console.clock.delay(2);
+            }
+        }
+        console.flags.exit_requested.store(1);
+        wait_for_stop(console);
+        stop_program_thread(console);
+    });
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Window tests: the real window under Xvfb.
+#
+#   tests/window/run_window_tests.sh BUILD_DIR/boxing [SECONDS]
+#
+# 1. The game: a window titled "Untitled" of 640x480 once the game has set
+#    mode 12; the process's CPU use over SECONDS (default 10) while the
+#    program thread waits, which must stay under 2% of one core; closing the
+#    window ends it with exit code 0 within a second.
+# 2. The window probe (a disabled test in BUILD_DIR/tests/host_tests): the
+#    window is 640x400 at the first refresh (start-up text page) and 640x480
+#    after set_screen_mode(12); keys sent with xdotool reach the KeyBuffer;
+#    closing the window ends it with exit code 0 within a second.
+set -euo pipefail
+
+game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
+seconds=${2:-10}
+host_tests="$(dirname "$game")/tests/host_tests"
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+xvfb_pid=""
+failures=0
+
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2> /dev/null || true
+    fi
+    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+now_ms() { date +%s%3N; }
+
+# A free display of its own, chosen by Xvfb.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+export DISPLAY=":$(cat "$work/display")"
+unset SDL_VIDEODRIVER
+
+# The id of the window titled "Untitled" of process $1, waiting up to 10 s.
+find_window() {
+    local pid=$1
+    for _ in $(seq 200); do
+        local id
+        id=$(xdotool search --pid "$pid" --name '^Untitled$' 2> /dev/null | head -1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+window_size() {
+    xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+}
+
+# Waits up to 5 s for window $1 to be $2 (WIDTHxHEIGHT).
+expect_size() {
+    local id=$1 want=$2 size=""
+    for _ in $(seq 100); do
+        size=$(window_size "$id")
+        [ "$size" = "$want" ] && return 0
+        sleep 0.05
+    done
+    fail "window is $size, expected $want ($3)"
+    return 1
+}
+
+# Closes window $2 of process $1 and checks that it ends with code 0 within a second.
+close_and_expect_exit() {
+    local pid=$1 id=$2 what=$3
+    "$here/close_window.py" "$id"
+    local start
+    start=$(now_ms)  # the close request has been flushed to the X server
+    local code=0
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.02
+    done
+    if kill -0 "$pid" 2> /dev/null; then
+        fail "$what still running 2 s after the window was closed"
+        kill "$pid"
+    fi
+    wait "$pid" || code=$?
+    local took=$(($(now_ms) - start))
+    echo "$what: closed, exit code $code after $took ms"
+    [ "$code" -eq 0 ] || fail "$what ended with exit code $code"
+    [ "$took" -le 1000 ] || fail "$what took $took ms to end after the close"
+}
+
+cpu_ticks() {
+    # utime + stime of process $1, after the command name (which may hold blanks).
+    sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+}
+
+echo "== the game ($game)"
+"$game" > "$work/game.out" 2>&1 &
+game_pid=$!
+if id=$(find_window "$game_pid"); then
+    expect_size "$id" 640x480 "after set_screen_mode(12)" || true
+    ticks_per_second=$(getconf CLK_TCK)
+    sleep 2  # start-up work done, the first frames shown
+    before=$(cpu_ticks "$game_pid")
+    sleep "$seconds"
+    after=$(cpu_ticks "$game_pid")
+    percent=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \
+        'BEGIN {printf "%.2f", 100 * t / hz / s}')
+    echo "the game: CPU use while waiting: $percent% of one core over $seconds s"
+    awk -v p="$percent" 'BEGIN {exit !(p < 2)}' || fail "CPU use $percent% is not under 2%"
+    close_and_expect_exit "$game_pid" "$id" "the game"
+else
+    fail "no window titled Untitled from the game"
+    kill "$game_pid" 2> /dev/null || true
+fi
+
+echo "== the window probe ($host_tests)"
+"$host_tests" --gtest_also_run_disabled_tests --gtest_filter='WindowProbe.*' \
+    > "$work/probe.out" 2>&1 &
+probe_pid=$!
+if id=$(find_window "$probe_pid"); then
+    expect_size "$id" 640x400 "the start-up text page at the first refresh" || true
+    xdotool windowfocus --sync "$id" 2> /dev/null || xdotool windowfocus "$id"
+    xdotool mousemove --window "$id" 100 100
+    xdotool key space
+    expect_size "$id" 640x480 "after set_screen_mode(12)" || true
+    # A quick Enter then Left, then Right held for a second.
+    xdotool key a shift+b Return Left
+    sleep 0.3
+    xdotool keydown Right
+    sleep 1
+    xdotool keyup Right
+    sleep 0.3
+    close_and_expect_exit "$probe_pid" "$id" "the probe"
+    # (character, scan) of each key: space, a, Shift+B, Enter, Left; then
+    # Right and its repeats: after 500 ms, every 30 ms.
+    expected=$'key 32 57\nkey 97 30\nkey 66 48\nkey 13 28\nkey 0 75'
+    got=$(grep '^key ' "$work/probe.out" | grep -v '^key 0 77$' || true)
+    rights=$(grep -c '^key 0 77$' "$work/probe.out" || true)
+    echo "the probe: Right held for a second gave $rights entries"
+    if [ "$rights" -lt 10 ] || [ "$rights" -gt 25 ]; then
+        fail "Right held for a second gave $rights entries, expected about 17"
+    fi
+    if [ "$got" != "$expected" ]; then
+        fail "KeyBuffer entries differ"
+        echo "expected:"
+        echo "$expected"
+        echo "got:"
+        echo "$got"
+    fi
+    grep -q '^ended' "$work/probe.out" || fail "the probe's host did not end its run"
+else
+    fail "no window titled Untitled from the probe"
+    kill "$probe_pid" 2> /dev/null || true
+fi
+if [ "$failures" -ne 0 ]; then
+    echo "--- probe output"
+    cat "$work/probe.out" || true
+    echo "--- game output"
+    cat "$work/game.out" || true
+    echo "window tests: $failures failed"
+    exit 1
+fi
+echo "window tests passed"

@@ -73,7 +73,11 @@ inline double round_half_even(double v) {
 
 // t + 0.5 truncated toward zero for t >= 0, t - 0.5 truncated for t < 0.
 inline double round_half_away(double v) {
-    return std::trunc(v >= 0 ? v + 0.5 : v - 0.5);
+    double shifted = v >= 0 ? v + 0.5 : v - 0.5;
+    if (std::fabs(shifted) < 0x1p62) {
+        return static_cast<double>(static_cast<int64_t>(shifted));
+    }
+    return std::trunc(shifted);  // already whole, or NaN
 }
 
 // An integer-valued double as an int, clamped to +-kCoordinateLimit so that

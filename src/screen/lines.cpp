@@ -120,7 +120,7 @@ bool fixed_walk(float t, float slope, FixedWalk& walk) {
     uint32_t bits = std::bit_cast<uint32_t>(t);
     int biased = int(bits >> 23);
     // t from 2^-17 to 2^17: ulps from 2^-40 to 2^-7, so every value fits.
-    if (!(t > 0.0f) || biased < 110 || biased > 143) {
+    if (!(t > 0.0f) || biased < 110 || biased > 143 || !(std::fabs(slope) <= 1.0f)) {
         return false;
     }
     int scale = biased - 110;  // ulp = 2^(scale - 40)
@@ -134,7 +134,7 @@ bool fixed_walk(float t, float slope, FixedWalk& walk) {
         if ((slope_fixed & ((int64_t{1} << scale) - 1)) == half_ulp) {
             return false;  // a tie: its rounding depends on the parity of t
         }
-        rounded_step = ((slope_fixed + half_ulp) >> scale) << scale;
+        rounded_step = ((slope_fixed + half_ulp) >> scale) * (int64_t{1} << scale);
     }
     walk.value = ulps << scale;
     walk.step = rounded_step;
@@ -161,6 +161,13 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
         uint8_t* p = pixels + std::min(a.y, b.y) * stride + a.x;
         for (int i = 0; i <= dy; ++i, p += stride) {
             *p = colour;
+        }
+        return;
+    }
+    if (dx == 0 && dy == 0) {
+        pattern = std::rotl(pattern, 1);
+        if (pattern & 1u) {
+            pixels[a.y * stride + a.x] = colour;
         }
         return;
     }

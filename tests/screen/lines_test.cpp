@@ -451,6 +451,31 @@ TEST(DrawingSteps, SegmentsMatchThePlainSinglePrecisionWalk) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+
+    // A pattern picks pixel i of the walk by bit 15 - i mod 16.
+    const uint16_t style = 0xB5A3;
+    int styled = 0;
+    for (auto [ex, ey] : ends) {
+        draw_segment(p, 320, 240, ex, ey, 1, style);
+        std::vector<std::pair<int, int>> walk = reference_segment(320, 240, ex, ey);
+        for (size_t i = 0; i < walk.size(); ++i) {
+            auto [x, y] = walk[i];
+            bool wanted = (style >> (15 - i % 16)) & 1;
+            if (wanted && p.pixel(x, y) != 1 && mismatches++ < 5) {
+                ADD_FAILURE() << "styled line to (" << ex << "," << ey << ") misses " << x << ","
+                              << y;
+            }
+            if (wanted) {
+                p.pixel(x, y) = 0;
+            }
+        }
+        if (++styled % 16 == 0 || styled == int(ends.size())) {
+            ASSERT_TRUE(
+                std::all_of(p.pixels.begin(), p.pixels.end(), [](uint8_t v) { return v == 0; }))
+                << "extra pixels near the styled line to (" << ex << "," << ey << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

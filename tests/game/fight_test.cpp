@@ -1,9 +1,11 @@
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "game/roster.h"
 #include "input/random.h"
+#include "screen/number_format.h"
 #include "support/fight_fixture.h"
 
 namespace {
@@ -365,6 +367,7 @@ TEST_F(RoundBreak, RecoveryDoublesThenCaps) {
     cells.player_blocks_round = 4;
     cells.player_hits_round = 7;
     cells.player_punches_total = 1;
+    cells.opponent_hits_round = 1;
     cells.player_knockdowns = 2;
     cells.opponent_knockdowns = 1;
     cells.player_action = 1;
@@ -383,8 +386,13 @@ TEST_F(RoundBreak, RecoveryDoublesThenCaps) {
             EXPECT_EQ(text_at(rows, 5, 15, 40), " 70 / 63");
             EXPECT_EQ(text_at(rows, 6, 1, 14), "TOTAL  -");
             EXPECT_EQ(text_at(rows, 6, 15, 40), " 21 / 22");
-            // The opponent had no punch: attack per cent 0/0.
+            // The opponent landed a punch thrown before the round: hits
+            // without punches, an infinite attack per cent.
             EXPECT_EQ(text_at(rows, 2, 55), " 0 / 0");
+            EXPECT_EQ(text_at(rows, 4, 55), " 1 / 1");
+            const float infinite = std::numeric_limits<float>::infinity();
+            EXPECT_EQ(text_at(rows, 5, 55),
+                      number_to_text(infinite) + " /" + number_to_text(infinite));
             EXPECT_EQ(text_at(rows, 13, 37), "ROUND 2" + std::string(13, ' ') + "FIGHT!");
             seen_banner = true;
         }

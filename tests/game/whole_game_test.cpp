@@ -189,6 +189,22 @@ TEST(WholeGame, TieGoesToThePlayerWithoutAMethodLine) {
     expect_final_table(game);
 }
 
+// Every loop tells the pacer when it begins and before each pass or turn.
+TEST(WholeGame, ThePacerSeesEveryLoop) {
+    PlayedGame game(0);
+    ASSERT_TRUE(game.play("0", 1, Style::kIdle));
+    const CountingPacer& pacer = game.headless.pacer;
+    EXPECT_EQ(pacer.begins(PaceLoop::kMenuPass), 1u);
+    EXPECT_EQ(pacer.passes(PaceLoop::kMenuPass), 1u);
+    // The first pass, then a new start after each of the eight breaks.
+    EXPECT_EQ(pacer.begins(PaceLoop::kFightPass), 1u + 8);
+    EXPECT_EQ(pacer.passes(PaceLoop::kFightPass), 9u);
+    // Eight banners, the winner's name and the table, each from 0.
+    EXPECT_EQ(pacer.begins(PaceLoop::kBusyWait), 8u + 2);
+    EXPECT_EQ(pacer.passes(PaceLoop::kBusyWait), 8u * 50001 + 100001 + 50001);
+    EXPECT_EQ(pacer.begins(PaceLoop::kCountTurn), 0u);
+}
+
 TEST(WholeGame, Round9NeverReachesTheTotals) {
     PlayedGame game(0);
     GameCells& c = game.cells();

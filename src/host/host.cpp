@@ -81,8 +81,7 @@ int Host::run() {
     dialogs_.set_host_thread(std::this_thread::get_id());
     make_executable_folder_current();
 
-    if (SDL_Init(kAllSubsystems) != 0 && SDL_Init(kNeededSubsystems) != 0) {
-        std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
+    if (!start_sdl()) {
         return kSdlInitFailed;
     }
     fix_clock_base();
@@ -127,6 +126,21 @@ int Host::run() {
     host_loop();
     shutdown();
     return 0;
+}
+
+bool Host::start_sdl() {
+    if (SDL_Init(kAllSubsystems) == 0 && SDL_WasInit(kNeededSubsystems) == kNeededSubsystems) {
+        return true;
+    }
+    std::string reason = SDL_GetError();
+    // SDL 1.2 compat can answer a second SDL_Init with success and no
+    // video, so the subsystems themselves are asked.
+    if (SDL_Init(kNeededSubsystems) == 0 && SDL_WasInit(kNeededSubsystems) == kNeededSubsystems) {
+        return true;
+    }
+    std::fprintf(stderr, "Unable to init SDL: %s\n", reason.c_str());
+    SDL_Quit();
+    return false;
 }
 
 void Host::make_executable_folder_current() {

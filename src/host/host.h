@@ -49,6 +49,9 @@ class Host {
     static int program_thread_entry(void* host);
     static int timer_thread_entry(void* host);
 
+    // SDL_Init with everything, or with timer and video alone when sound or
+    // CD-ROM cannot start; false (after the message) when video cannot.
+    bool start_sdl();
     void make_executable_folder_current();
     void fix_clock_base();
     void take_over_lock_keys();

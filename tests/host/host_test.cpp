@@ -230,10 +230,12 @@ TEST_F(HostTest, ClosingTheWindowAnswersAnOpenDialogNo) {
     EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
 }
 
-TEST_F(HostTest, ExitRequestDuringModeSwitchesAndDrawing) {
-    // The program thread switches modes and draws while the host refreshes;
-    // run under ThreadSanitizer this shows the page hand-over is race-free.
-    Host host([](Console& console) {
+TEST_F(HostTest, ModeSwitchesAndDrawingThenTheWindowIsClosed) {
+    // The program thread switches modes and draws while the host refreshes,
+    // then the window is closed; run under ThreadSanitizer this shows the
+    // hand-over of the page and of the stop race-free.
+    std::atomic<bool> drawn{false};
+    Host host([&drawn](Console& console) {
         for (int round = 0; round < 6; ++round) {
             console.screen.set_screen_mode(round % 2 == 0 ? 12 : 13, 0, 0, 0, 1);
             for (int frame = 0; frame < 20; ++frame) {
@@ -248,12 +250,33 @@ TEST_F(HostTest, ExitRequestDuringModeSwitchesAndDrawing) {
                 console.clock.delay(2);
             }
         }
-        console.flags.exit_requested.store(1);
+        drawn.store(true);
         wait_for_stop(console);
         stop_program_thread(console);
     });
+    int passes = 0;
+    host.after_pass = [&](Host&) {
+        if (drawn.load() || ++passes > 3000) {
+            push_quit();
+        }
+    };
     EXPECT_EQ(host.run(), 0);
+    EXPECT_TRUE(drawn.load());
     EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
+    EXPECT_EQ(host.refresh()->window_width(), 320) << "mode 13 was the last";
+}
+
+TEST_F(HostTest, FailedSdlInitEndsWithCode100) {
+    setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+    bool ran = false;
+    Host host([&ran](Console&) { ran = true; });
+    testing::internal::CaptureStderr();
+    int code = host.run();
+    std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, Host::kSdlInitFailed);
+    EXPECT_EQ(error.rfind("Unable to init SDL: ", 0), 0u) << error;
+    EXPECT_EQ(error.back(), '\n');
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

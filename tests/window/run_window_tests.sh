@@ -9,8 +9,10 @@
 #    window ends it with exit code 0 within a second.
 # 2. The window probe (a disabled test in BUILD_DIR/tests/host_tests): the
 #    window is 640x400 at the first refresh (start-up text page) and 640x480
-#    after set_screen_mode(12); keys sent with xdotool reach the KeyBuffer;
-#    closing the window ends it with exit code 0 within a second.
+#    after set_screen_mode(12); keys sent with xdotool reach the KeyBuffer
+#    (and a held key repeats); an error dialog is drawn over the page, and
+#    closing the window while it is open ends the program with exit code 0
+#    within a second.
 set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
@@ -141,10 +143,16 @@ if id=$(find_window "$probe_pid"); then
     sleep 1
     xdotool keyup Right
     sleep 0.3
-    close_and_expect_exit "$probe_pid" "$id" "the probe"
+    # Error 5 with its dialog over the page: the caption bar is blue.
+    xdotool key e
+    sleep 0.5
+    caption=$(import -window "$id" -crop 1x1+320+185 -depth 8 txt:- 2> /dev/null |
+        grep -o '#[0-9A-Fa-f]\{6\}' | head -1)
+    [ "$caption" = "#0000AA" ] || fail "no dialog caption bar at 320,185 (found $caption)"
+    close_and_expect_exit "$probe_pid" "$id" "the probe (closed on the error dialog)"
     # (character, scan) of each key: space, a, Shift+B, Enter, Left; then
     # Right and its repeats: after 500 ms, every 30 ms.
-    expected=$'key 32 57\nkey 97 30\nkey 66 48\nkey 13 28\nkey 0 75'
+    expected=$'key 32 57\nkey 97 30\nkey 66 48\nkey 13 28\nkey 0 75\nkey 101 18'
     got=$(grep '^key ' "$work/probe.out" | grep -v '^key 0 77$' || true)
     rights=$(grep -c '^key 0 77$' "$work/probe.out" || true)
     echo "the probe: Right held for a second gave $rights entries"
@@ -159,6 +167,9 @@ if id=$(find_window "$probe_pid"); then
         echo "$got"
     fi
     grep -q '^ended' "$work/probe.out" || fail "the probe's host did not end its run"
+    if grep -q '^answered' "$work/probe.out"; then
+        fail "the script went on after the window was closed on its dialog"
+    fi
 else
     fail "no window titled Untitled from the probe"
     kill "$probe_pid" 2> /dev/null || true

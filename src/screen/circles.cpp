@@ -313,19 +313,12 @@ bool point_pixel(const ScreenPage& page, Point& pixel) {
 
 void set_point(Screen& screen, float x, float y, int32_t colour, uint32_t passed,
                bool default_background) {
-    if (screen.errors().pending()) {
-        return;
-    }
     auto guard = screen.lock();
-    ScreenPage* active = screen.page(screen.active_handle());
+    ScreenPage* active = page_to_draw_on(screen);
     if (active == nullptr) {
         return;
     }
     ScreenPage& page = *active;
-    if (page.text_only) {
-        screen.errors().raise(kIllegalFunctionCall);
-        return;
-    }
     if (passed & kPointRelative) {
         page.graphics_x += x;
         page.graphics_y += y;
@@ -347,19 +340,12 @@ void set_point(Screen& screen, float x, float y, int32_t colour, uint32_t passed
 
 void draw_circle(Screen& screen, double x, double y, double radius, int32_t colour, double start,
                  double end, double aspect, uint32_t passed) {
-    if (screen.errors().pending()) {
-        return;
-    }
     auto guard = screen.lock();
-    ScreenPage* active = screen.page(screen.active_handle());
+    ScreenPage* active = page_to_draw_on(screen);
     if (active == nullptr) {
         return;
     }
     ScreenPage& page = *active;
-    if (page.text_only) {
-        screen.errors().raise(kIllegalFunctionCall);
-        return;
-    }
     ArcRange arc;
     arc.start = (passed & kCircleStart) ? start : 0.0;
     arc.end = (passed & kCircleEnd) ? end : kTwoPi;

@@ -320,21 +320,26 @@ void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_
     }
 }
 
+ScreenPage* page_to_draw_on(Screen& screen) {
+    if (screen.errors().pending()) {
+        return nullptr;
+    }
+    ScreenPage* page = screen.page(screen.active_handle());
+    if (page != nullptr && page->text_only) {
+        screen.errors().raise(kIllegalFunctionCall);
+        return nullptr;
+    }
+    return page;
+}
+
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t colour,
                int32_t box_mode, int32_t style, uint32_t passed) {
-    if (screen.errors().pending()) {
-        return;
-    }
     auto guard = screen.lock();
-    ScreenPage* active = screen.page(screen.active_handle());
+    ScreenPage* active = page_to_draw_on(screen);
     if (active == nullptr) {
         return;
     }
     ScreenPage& page = *active;
-    if (page.text_only) {
-        screen.errors().raise(kIllegalFunctionCall);
-        return;
-    }
     if (passed & kLineFirstPoint) {
         if (passed & kLineFirstRelative) {
             x1 += page.graphics_x;

@@ -14,6 +14,11 @@ enum LinePassed : uint32_t {
 };
 enum BoxMode : int32_t { kBoxNone = 0, kBoxOutline = 1, kBoxFilled = 2 };
 
+// The active page that a drawing operation may draw on, or null: while an
+// error is pending, before the first display mode, and on a text page, where
+// drawing is an illegal function call. Call it holding the page lock.
+ScreenPage* page_to_draw_on(Screen& screen);
+
 // draw_line: a line, box outline or filled box on the active page. Boxes
 // include both corners.
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t colour,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,8 +22,6 @@ namespace {
 constexpr Uint32 kAllSubsystems = 0x131;
 constexpr Uint32 kNeededSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
 
-constexpr int kRepeatDelay = 500;
-constexpr int kRepeatInterval = 30;
 constexpr int kIdleScanDelay = 1000;
 
 // One timed-event slot of the timer thread. The game arms none: start-up
@@ -93,8 +92,10 @@ int Host::run() {
     }
     take_over_lock_keys();
     std::vector<VideoMode> modes = list_full_screen_modes();
-    SDL_EnableKeyRepeat(kRepeatDelay, kRepeatInterval);
-    key_repeat_on_ = true;
+    // The host repeats keys itself (KeyRepeat says why): SDL's own repeat
+    // stays off.
+    SDL_EnableKeyRepeat(0, 0);
+    key_repeat_.set_enabled(true);
     SDL_EnableUNICODE(1);
     console_.keys.reset();
     set_icon_and_caption();
@@ -323,12 +324,8 @@ void Host::update_tick_count() {
 bool Host::event_work() {
     Uint8 app = SDL_GetAppState();
     bool focused = (app & SDL_APPINPUTFOCUS) != 0 && (app & SDL_APPACTIVE) != 0;
-    if (focused && !key_repeat_on_) {
-        SDL_EnableKeyRepeat(kRepeatDelay, kRepeatInterval);
-        key_repeat_on_ = true;
-    } else if (!focused && key_repeat_on_) {
-        SDL_EnableKeyRepeat(0, 0);
-        key_repeat_on_ = false;
+    if (focused != key_repeat_.enabled()) {
+        key_repeat_.set_enabled(focused);
     }
 
     SDLMod mod = SDL_GetModState();
@@ -338,9 +335,12 @@ bool Host::event_work() {
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_KEYDOWN:
-                dispatch_key_down(event.key);
+                key_repeat_.key_down(event.key.keysym.sym, event.key.keysym.unicode,
+                                     SDL_GetTicks());
+                dispatch_key_down(event.key.keysym.sym, event.key.keysym.unicode);
                 break;
             case SDL_KEYUP:
+                key_repeat_.key_up(event.key.keysym.sym);
                 // Releases reach the keyboard even while a dialog is open, so
                 // that a key held when it opened does not stay held.
                 keyboard_.key_up(event.key.keysym.sym);
@@ -358,17 +358,21 @@ bool Host::event_work() {
                 break;
         }
     }
+    uint32_t now = SDL_GetTicks();
+    while (std::optional<KeyRepeat::Repeat> repeat = key_repeat_.due(now)) {
+        dispatch_key_down(repeat->sdl_key, repeat->unicode);
+    }
     return true;
 }
 
-void Host::dispatch_key_down(const SDL_KeyboardEvent& key) {
+void Host::dispatch_key_down(int sdl_key, uint32_t unicode) {
     if (!dialogs_.is_open()) {
-        keyboard_.key_down(key.keysym.sym, key.keysym.unicode);
+        keyboard_.key_down(sdl_key, unicode);
         return;
     }
     // While a dialog is open its keys answer it and reach no KeyBuffer.
-    bool alt_held = (key.keysym.mod & KMOD_ALT) != 0;
-    if (dialogs_.handle_key(key.keysym.sym, key.keysym.unicode, alt_held)) {
+    bool alt_held = (SDL_GetModState() & KMOD_ALT) != 0;
+    if (dialogs_.handle_key(sdl_key, unicode, alt_held)) {
         refresh_->set_overlay(nullptr);
     }
 }

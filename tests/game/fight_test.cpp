@@ -234,6 +234,28 @@ TEST_F(PlayerControls, LongPunchAndBlockCosts) {
     EXPECT_EQ(cells.player_blocks_round, 1);
 }
 
+using FightScreen = FightFixture;
+
+// The page is cleared only when an action starts or ends (and around the
+// round break): a bar that shrinks leaves its old end coloured until then.
+TEST_F(FightScreen, StalePixelsStayUntilTheNextClear) {
+    force_draws(60);
+    cells.opponent_health = 100;  // filled to x 511
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 4);
+    cells.opponent_health = 50;  // now to x 461
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 4);
+    headless.press(kRightKey);
+    pass();  // the punch starts and clears the page after the drawing
+    EXPECT_EQ(headless.page().pixel(500, 15), 0);
+    EXPECT_EQ(headless.page().pixel(400, 15), 0);
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 0);
+    EXPECT_EQ(headless.page().pixel(461, 15), 4);
+    EXPECT_EQ(headless.page().pixel(462, 15), 0);
+}
+
 using Damage = FightFixture;
 
 // Only the difficulties 1-6 typed exactly do damage; the player's punch is
@@ -272,27 +294,31 @@ TEST_F(Damage, ByDifficulty) {
 
 using RoundClock = FightFixture;
 
+struct RoundLength {
+    float difficulty;
+    int passes;
+};
+
+class RoundLengths : public FightFixture, public ::testing::WithParamInterface<RoundLength> {};
+
 // A round whose clock starts at T seconds lasts 101 x (T + 1) passes.
-TEST_F(RoundClock, RoundLengthInPasses) {
-    struct Case {
-        float difficulty;
-        int passes;
-    };
-    for (const Case test : {Case{5, 6161}, Case{7, 6161}, Case{4, 8181}, Case{3, 11211},
-                            Case{2, 14241}, Case{1, 18281}}) {
-        SCOPED_TRACE(test.difficulty);
-        cells.difficulty = test.difficulty;
-        cells.round_number = 1;
-        set_round_clock(headless.console, cells, 94);
-        force_draws(60);  // the opponent starts nothing
-        passes = 0;
-        while (cells.round_number == 1 && passes < 20000) {
-            pass();
-        }
-        EXPECT_EQ(passes, test.passes);
-        EXPECT_EQ(cells.round_number, 2);
+TEST_P(RoundLengths, InPasses) {
+    cells.difficulty = GetParam().difficulty;
+    set_round_clock(headless.console, cells, 94);
+    force_draws(60);  // the opponent starts nothing
+    while (cells.round_number == 1 && passes < 20000) {
+        pass();
     }
+    EXPECT_EQ(passes, GetParam().passes);
+    EXPECT_EQ(cells.round_number, 2);
+    // The break set the next round's clock afresh.
+    EXPECT_EQ(cells.clock_ticks, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, RoundLengths,
+                         ::testing::Values(RoundLength{5, 6161}, RoundLength{7, 6161},
+                                           RoundLength{4, 8181}, RoundLength{3, 11211},
+                                           RoundLength{2, 14241}, RoundLength{1, 18281}));
 
 TEST_F(RoundClock, ShownBeforeItAdvances) {
     cells.difficulty = 5;

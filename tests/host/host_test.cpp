@@ -12,6 +12,13 @@
 // The host runs with SDL's dummy video driver here (no display needed); the
 // window tests under tests/window run the real window under Xvfb.
 
+// SDL 1.2 compat keeps a little memory of every SDL_SetVideoMode that
+// changes the mode (its own surface records), which LeakSanitizer reports at
+// the end of the host runs here; that memory is the library's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL-1.2.so\nleak:libSDL2-2.0.so\n";
+}
+
 namespace {
 
 void push_key(SDLKey key, uint16_t unicode) {
@@ -167,6 +174,43 @@ TEST_F(HostTest, KeysReachTheKeyBufferExceptWhileADialogIsOpen) {
     EXPECT_TRUE(buffer_had_key_before);
     EXPECT_EQ(answered, (std::vector<bool>{true, false, true, false}));
     EXPECT_TRUE(buffer_empty_after) << "dialog keys do not reach the KeyBuffer";
+}
+
+TEST_F(HostTest, ErrorDialogIsDrawnOverThePageAndAnsweredByKeys) {
+    std::atomic<int> reached{0};
+    Host host([&](Console& console) {
+        console.screen.set_screen_mode(12, 0, 0, 0, 1);
+        console.screen.set_screen_mode(5, 0, 0, 0, 1);  // error 5
+        checkpoint(console, 7);
+        reached.store(1);  // Yes: on with the next statement
+        console.screen.set_screen_mode(14, 0, 0, 0, 1);
+        checkpoint(console, 8);
+        reached.store(2);  // not reached: No ends the program
+    });
+    uint32_t title_pixel = 0;
+    int passes_open = 0;
+    int answers = 0;
+    host.after_pass = [&](Host& h) {
+        if (!h.dialog_open()) {
+            passes_open = 0;
+            return;
+        }
+        // Two passes later a refresh has drawn it.
+        if (++passes_open == 3) {
+            SDL_Surface* surface = SDL_GetVideoSurface();
+            DialogRequest shown{"Unhandled Error #5", "Line:7\nIllegal function call\nContinue?"};
+            DialogLayout layout = layout_dialog(shown, surface->w, surface->h);
+            int x = layout.title.x + layout.title.width - 4;
+            int y = layout.title.y + 2;
+            title_pixel = static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+            push_key(answers == 0 ? SDLK_y : SDLK_n, answers == 0 ? 'y' : 'n');
+            ++answers;
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(reached.load(), 1);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(title_pixel & 0xFFFFFF, 0x0000AAu) << "the caption bar";
 }
 
 TEST_F(HostTest, ClosingTheWindowAnswersAnOpenDialogNo) {

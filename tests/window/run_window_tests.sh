@@ -25,7 +25,7 @@ cleanup() {
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2> /dev/null || true
     fi
-    rm -rf "$work"
+    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -45,8 +45,6 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(cat "$work/display")"
 unset SDL_VIDEODRIVER
-
-gcc -O "$here/close_window.c" -lX11 -o "$work/close_window"
 
 # The id of the window titled "Untitled" of process $1, waiting up to 10 s.
 find_window() {
@@ -82,9 +80,9 @@ expect_size() {
 # Closes window $2 of process $1 and checks that it ends with code 0 within a second.
 close_and_expect_exit() {
     local pid=$1 id=$2 what=$3
+    "$here/close_window.py" "$id"
     local start
-    start=$(now_ms)
-    "$work/close_window" "$id"
+    start=$(now_ms)  # the close request has been flushed to the X server
     local code=0
     for _ in $(seq 100); do
         kill -0 "$pid" 2> /dev/null || break
@@ -136,12 +134,23 @@ if id=$(find_window "$probe_pid"); then
     xdotool mousemove --window "$id" 100 100
     xdotool key space
     expect_size "$id" 640x480 "after set_screen_mode(12)" || true
+    # A quick Enter then Left, then Right held for a second.
     xdotool key a shift+b Return Left
-    sleep 0.5
+    sleep 0.3
+    xdotool keydown Right
+    sleep 1
+    xdotool keyup Right
+    sleep 0.3
     close_and_expect_exit "$probe_pid" "$id" "the probe"
-    # (character, scan) of each key: space, a, Shift+B, Enter, Left.
+    # (character, scan) of each key: space, a, Shift+B, Enter, Left; then
+    # Right and its repeats: after 500 ms, every 30 ms.
     expected=$'key 32 57\nkey 97 30\nkey 66 48\nkey 13 28\nkey 0 75'
-    got=$(grep '^key ' "$work/probe.out" || true)
+    got=$(grep '^key ' "$work/probe.out" | grep -v '^key 0 77$' || true)
+    rights=$(grep -c '^key 0 77$' "$work/probe.out" || true)
+    echo "the probe: Right held for a second gave $rights entries"
+    if [ "$rights" -lt 10 ] || [ "$rights" -gt 25 ]; then
+        fail "Right held for a second gave $rights entries, expected about 17"
+    fi
     if [ "$got" != "$expected" ]; then
         fail "KeyBuffer entries differ"
         echo "expected:"

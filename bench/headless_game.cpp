@@ -10,10 +10,12 @@
 // stop once the script asks to end. Nothing else runs, so the same game can
 // be run under valgrind.
 //
-//   headless_game [--judge] [difficulty]
+//   headless_game [--judge] [--boxer N] [difficulty]
 //
 // The difficulty is 7 by default (nine full rounds, no damage); 0 ends every
-// round at its first pass. The exit code is 1 when the game did not reach
+// round at its first pass. The boxer is the menu's entry N, 2 by default; 6
+// creates one named "SOAK" and spends its points on health, attack and super
+// in turn. The exit code is 1 when the game did not reach
 // end_program, when an error dialog was asked, or, with --judge, when the
 // resident size at the end of round 9 is more than 1 MB above its size at
 // the start of round 1 or the peak is 64 MB or more.
@@ -21,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -278,12 +281,19 @@ struct Session {
 
 int main(int argc, char** argv) {
     bool judge = false;
+    int boxer = 2;
     std::string difficulty = "7";
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--judge") == 0) {
             judge = true;
+        } else if (std::strcmp(argv[k], "--boxer") == 0 && k + 1 < argc) {
+            boxer = std::atoi(argv[++k]);
+            if (boxer < 1 || boxer > 6) {
+                std::fprintf(stderr, "the boxer is an entry from 1 to 6\n");
+                return 2;
+            }
         } else if (std::strncmp(argv[k], "--", 2) == 0) {
-            std::fprintf(stderr, "usage: %s [--judge] [difficulty]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--judge] [--boxer N] [difficulty]\n", argv[0]);
             return 2;
         } else {
             difficulty = argv[k];
@@ -294,8 +304,17 @@ int main(int argc, char** argv) {
     auto session = std::make_unique<Session>();
     Feeder& feeder = session->feeder;
     feeder.type_line(difficulty);
-    feeder.queue(kDown);
+    for (int entry = 1; entry < boxer; ++entry) {
+        feeder.queue(kDown);
+    }
     feeder.queue(kEnter);
+    if (boxer == 6) {
+        feeder.type_line("SOAK");
+        for (int k = 0; k < 240; ++k) {
+            feeder.queue({static_cast<uint8_t>('1' + k % 3), 0});
+        }
+        feeder.queue({'0', 0});
+    }
 
     try {
         run_game(session->console, session->pacer, session->cells);
@@ -304,8 +323,9 @@ int main(int argc, char** argv) {
     const Resident at_end = read_resident();
 
     const bool ended = session->console.flags.exit_requested.load() != 0 && !feeder.runaway;
-    std::printf("difficulty %s: %s after %llu fight passes, %llu keys, %d dialogs\n",
-                difficulty.c_str(), ended ? "ended at the final key" : "did NOT end normally",
+    std::printf("boxer %d, difficulty %s: %s after %llu fight passes, %llu keys, %d dialogs\n",
+                boxer, difficulty.c_str(),
+                ended ? "ended at the final key" : "did NOT end normally",
                 static_cast<unsigned long long>(feeder.fight_passes),
                 static_cast<unsigned long long>(feeder.keys_pressed), session->dialogs.asked);
     print_sample("before the console", at_start);

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and script tests in a normal build,
 # again under AddressSanitizer + UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, the benchmarks' smoke run, the pacer's quick figures and
-# the window tests under Xvfb.
+# ThreadSanitizer, the benchmarks' smoke run, the pacer's quick figures, one
+# headless whole game's memory figures and its valgrind run, and the window
+# tests under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev \
     libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool imagemagick \
-    x11-utils python3
+    x11-utils python3 valgrind
 jobs=$(nproc)
 
 build_and_test() {
@@ -32,6 +33,14 @@ if [ -x build/test/bench/boxing_bench ]; then
 fi
 if [ -x build/test/bench/pace_figures ]; then
     build/test/bench/pace_figures --quick
+fi
+
+if [ -x build/test/bench/headless_game ]; then
+    echo "== one headless whole game: resident size by round, then valgrind"
+    build/test/bench/headless_game --judge 7
+    valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
+        --error-exitcode=1 build/test/bench/headless_game 7 > /dev/null
+    echo "valgrind: no leak, no invalid access"
 fi
 
 if [ -x tests/window/run_window_tests.sh ]; then

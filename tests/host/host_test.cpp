@@ -86,6 +86,12 @@ TEST_F(HostTest, StartUpStateBeforeTheFirstStatement) {
     EXPECT_EQ(seen.tail, 30);
     EXPECT_EQ(seen.host_running, 1u);
     EXPECT_GT(seen.base_ticks, 0u) << "the clock base waited for the next second";
+    // The window is drawn by SDL's software path, not a software OpenGL
+    // renderer that would cost some 80 MB.
+    ASSERT_NE(std::getenv("SDL_RENDER_DRIVER"), nullptr);
+    EXPECT_STREQ(std::getenv("SDL_RENDER_DRIVER"), "software");
+    ASSERT_NE(std::getenv("SDL_FRAMEBUFFER_ACCELERATION"), nullptr);
+    EXPECT_STREQ(std::getenv("SDL_FRAMEBUFFER_ACCELERATION"), "0");
 }
 
 TEST_F(HostTest, WindowFollowsThePageAndClosingEndsTheRun) {

@@ -65,7 +65,7 @@ TEST(CodePage437, KeyCodesOfCharacters) {
         {0xC7, 128},
         {0xE9, 130},
         {0x25A0, 254},
-        {0xA0, 255},
+        {0xA0, kUnicodeKeyCode + 0xA0},  // 255 holds a blank, not a no-break space
         {0xFF01, '!'},
         {0xFF5E, '~'},
         {0x3000, ' '},
@@ -78,9 +78,15 @@ TEST(CodePage437, KeyCodesOfCharacters) {
     }
 }
 
+TEST(CodePage437, BlanksStandAtPositionsZeroAnd255) {
+    const auto& table = code_page_437();
+    EXPECT_EQ(table[0], U' ');
+    EXPECT_EQ(table[255], U' ');
+}
+
 TEST(CodePage437, EveryPositionAfterTheBlankIsDistinct) {
     const auto& table = code_page_437();
-    for (int position = 1; position < 256; ++position) {
+    for (int position = 1; position < 255; ++position) {
         if (position != 32) {
             EXPECT_EQ(character_key_code(table[position]),
                       table[position] < 128 ? static_cast<int32_t>(table[position]) : position);

@@ -4,8 +4,7 @@
 #include <cstdint>
 
 // Code page 437 as Unicode: the graphic symbols in positions 1-31 and 127,
-// the letters, box drawing and symbols in 128-254, a blank in 0 and a
-// no-break space in 255.
+// the letters, box drawing and symbols in 128-254, and a blank in 0 and 255.
 const std::array<char32_t, 256>& code_page_437();
 
 // Key codes for characters with no code page 437 position.

@@ -167,6 +167,7 @@ TEST_F(KeyboardTest, TranslatesKeyEventsIntoKeyBufferEntries) {
         {"full-width letter", tap(0, 0xFF21), {{'A', 0x1E}}},
         {"ideographic space", tap(0, 0x3000), {{' ', 0x39}}},
         {"character outside code page 437", tap(0, 0x20AC), {}},
+        {"no-break space has no position", tap(0, 0xA0), {}},
         {"unknown key without text", tap(sdl_key::kPause + 1000), {}},
         {"key repeat", {down('a', 'a'), down('a', 'a'), up('a')}, {{'a', 0x1E}, {'a', 0x1E}}},
     };

@@ -11,6 +11,10 @@
 #    window is 640x400 at the first refresh (start-up text page) and 640x480
 #    after set_screen_mode(12); keys sent with xdotool reach the KeyBuffer;
 #    closing the window ends it with exit code 0 within a second.
+# 3. window_tests.py: the whole program played as a person plays it, from the
+#    difficulty screen to "Press any key to continue", closing the window and
+#    Ctrl+Break at many moments, key floods and bad typed input; with the
+#    processor and memory figures.
 set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
@@ -154,6 +158,9 @@ else
     fail "no window titled Untitled from the probe"
     kill "$probe_pid" 2> /dev/null || true
 fi
+echo "== the whole program as a person plays it (window_tests.py)"
+python3 "$here/window_tests.py" "$game" || fail "the whole-program window tests"
+
 if [ "$failures" -ne 0 ]; then
     echo "--- probe output"
     cat "$work/probe.out" || true

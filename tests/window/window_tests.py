@@ -1152,7 +1152,7 @@ def created_boxer_all_super(t):
     punch, up again with 0 health; the opponent wins."""
     game = t.start()
     reach_creation(game, difficulty="6", name="SUPERONLY")
-    game.keys(*(["3"] * 200), delay_ms=6)
+    game.keys(*(["3"] * 200), delay_ms=15)
     shot = game.wait_row(1, "POINTS LEFT- 0 ", timeout=10, column=1)
     check(shot.row_text(5).startswith("SUPER  - 1000 "), f"super {shot.row_text(5)!r}")
     game.keys("3")  # no points left: nothing

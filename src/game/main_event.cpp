@@ -1,6 +1,5 @@
 #include "game/game_steps.h"
 #include "game/roster.h"
-#include "host/key_input.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -33,8 +34,6 @@ void keep_sdl_on_the_software_path() {
     setenv("SDL_RENDER_DRIVER", "software", 0);
 }
 
-constexpr int kRepeatDelay = 500;
-constexpr int kRepeatInterval = 30;
 constexpr int kIdleScanDelay = 1000;
 
 // One timed-event slot of the timer thread. The game arms none: start-up
@@ -95,8 +94,7 @@ int Host::run() {
     make_executable_folder_current();
 
     keep_sdl_on_the_software_path();
-    if (SDL_Init(kAllSubsystems) != 0 && SDL_Init(kNeededSubsystems) != 0) {
-        std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
+    if (!start_sdl()) {
         return kSdlInitFailed;
     }
     fix_clock_base();
@@ -106,8 +104,10 @@ int Host::run() {
     }
     take_over_lock_keys();
     std::vector<VideoMode> modes = list_full_screen_modes();
-    SDL_EnableKeyRepeat(kRepeatDelay, kRepeatInterval);
-    key_repeat_on_ = true;
+    // The host repeats keys itself (KeyRepeat says why): SDL's own repeat
+    // stays off.
+    SDL_EnableKeyRepeat(0, 0);
+    key_repeat_.set_enabled(true);
     SDL_EnableUNICODE(1);
     console_.keys.reset();
     set_icon_and_caption();
@@ -139,6 +139,21 @@ int Host::run() {
     host_loop();
     shutdown();
     return 0;
+}
+
+bool Host::start_sdl() {
+    if (SDL_Init(kAllSubsystems) == 0 && SDL_WasInit(kNeededSubsystems) == kNeededSubsystems) {
+        return true;
+    }
+    std::string reason = SDL_GetError();
+    // SDL 1.2 compat can answer a second SDL_Init with success and no
+    // video, so the subsystems themselves are asked.
+    if (SDL_Init(kNeededSubsystems) == 0 && SDL_WasInit(kNeededSubsystems) == kNeededSubsystems) {
+        return true;
+    }
+    std::fprintf(stderr, "Unable to init SDL: %s\n", reason.c_str());
+    SDL_Quit();
+    return false;
 }
 
 void Host::make_executable_folder_current() {
@@ -336,12 +351,8 @@ void Host::update_tick_count() {
 bool Host::event_work() {
     Uint8 app = SDL_GetAppState();
     bool focused = (app & SDL_APPINPUTFOCUS) != 0 && (app & SDL_APPACTIVE) != 0;
-    if (focused && !key_repeat_on_) {
-        SDL_EnableKeyRepeat(kRepeatDelay, kRepeatInterval);
-        key_repeat_on_ = true;
-    } else if (!focused && key_repeat_on_) {
-        SDL_EnableKeyRepeat(0, 0);
-        key_repeat_on_ = false;
+    if (focused != key_repeat_.enabled()) {
+        key_repeat_.set_enabled(focused);
     }
 
     SDLMod mod = SDL_GetModState();
@@ -351,9 +362,12 @@ bool Host::event_work() {
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_KEYDOWN:
-                dispatch_key_down(event.key);
+                key_repeat_.key_down(event.key.keysym.sym, event.key.keysym.unicode,
+                                     SDL_GetTicks());
+                dispatch_key_down(event.key.keysym.sym, event.key.keysym.unicode);
                 break;
             case SDL_KEYUP:
+                key_repeat_.key_up(event.key.keysym.sym);
                 // Releases reach the keyboard even while a dialog is open, so
                 // that a key held when it opened does not stay held.
                 keyboard_.key_up(event.key.keysym.sym);
@@ -371,17 +385,21 @@ bool Host::event_work() {
                 break;
         }
     }
+    uint32_t now = SDL_GetTicks();
+    while (std::optional<KeyRepeat::Repeat> repeat = key_repeat_.due(now)) {
+        dispatch_key_down(repeat->sdl_key, repeat->unicode);
+    }
     return true;
 }
 
-void Host::dispatch_key_down(const SDL_KeyboardEvent& key) {
+void Host::dispatch_key_down(int sdl_key, uint32_t unicode) {
     if (!dialogs_.is_open()) {
-        keyboard_.key_down(key.keysym.sym, key.keysym.unicode);
+        keyboard_.key_down(sdl_key, unicode);
         return;
     }
     // While a dialog is open its keys answer it and reach no KeyBuffer.
-    bool alt_held = (key.keysym.mod & KMOD_ALT) != 0;
-    if (dialogs_.handle_key(key.keysym.sym, key.keysym.unicode, alt_held)) {
+    bool alt_held = (SDL_GetModState() & KMOD_ALT) != 0;
+    if (dialogs_.handle_key(sdl_key, unicode, alt_held)) {
         refresh_->set_overlay(nullptr);
     }
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "host/console.h"
+#include "host/key_repeat.h"
 #include "host/keyboard.h"
 #include "host/refresh.h"
 #include "host/sdl_clock.h"
@@ -48,6 +49,9 @@ class Host {
     static int program_thread_entry(void* host);
     static int timer_thread_entry(void* host);
 
+    // SDL_Init with everything, or with timer and video alone when sound or
+    // CD-ROM cannot start; false (after the message) when video cannot.
+    bool start_sdl();
     void make_executable_folder_current();
     void fix_clock_base();
     void take_over_lock_keys();
@@ -59,7 +63,7 @@ class Host {
     // Key repeat, lock keys and every waiting event; false when the window
     // was closed.
     bool event_work();
-    void dispatch_key_down(const SDL_KeyboardEvent& key);
+    void dispatch_key_down(int sdl_key, uint32_t unicode);
     void shutdown();
     void timed_event_scan();
 
@@ -73,7 +77,7 @@ class Host {
     SDL_Thread* program_thread_ = nullptr;
     SDL_Thread* timer_thread_ = nullptr;
     SDL_Cursor* mouse_pointer_ = nullptr;
-    bool key_repeat_on_ = false;
+    KeyRepeat key_repeat_;
     // Wakes an idle timer thread at the stop order.
     std::mutex stop_mutex_;
     std::condition_variable stop_signal_;

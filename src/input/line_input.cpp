@@ -96,7 +96,7 @@ std::optional<char> wait_for_key(LineInput& input) {
         }
         if (input.pending_blanks > 0) {
             --input.pending_blanks;
-            key = " ";
+            key.assign(1, ' ');
             continue;
         }
         console.clock.delay(10);

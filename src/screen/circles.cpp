@@ -14,8 +14,8 @@ constexpr double kPi = 3.141592653589793;
 
 // A circle walks at most this many samples. Up to it (radii up to about 1.33
 // million pixels) every sample of the quarter is walked; beyond it only the
-// samples that can land in the view are, which for such radii are a few
-// thousand at most.
+// samples that can land in the view are: a few thousand for a round circle,
+// and never more than this budget for a flat ellipse.
 constexpr double kMaxSamples = 1 << 21;
 
 // Pixels a sample may lie from the true outline: the centre's rounding, the
@@ -259,14 +259,18 @@ std::vector<SampleRange> samples_near_view(const Rect& view, double x, double y,
 // Whether any pixel of the outline can lie inside the view: not when the
 // view lies wholly inside the circle or wholly away from it.
 bool outline_may_touch(const Rect& view, double x, double y, double rx, double ry) {
-    double near_x = std::clamp(x, double(view.left), double(view.right));
-    double near_y = std::clamp(y, double(view.top), double(view.bottom));
+    double near_x = x - std::clamp(x, double(view.left), double(view.right));
+    double near_y = y - std::clamp(y, double(view.top), double(view.bottom));
     double far_x = std::max(std::fabs(x - view.left), std::fabs(x - view.right));
     double far_y = std::max(std::fabs(y - view.top), std::fabs(y - view.bottom));
-    double nearest = std::hypot(x - near_x, y - near_y);
-    double farthest = std::hypot(far_x, far_y);
-    return nearest <= std::max(rx, ry) + kOutlineSlack &&
-           farthest >= std::min(rx, ry) - kOutlineSlack;
+    double outer = std::max(rx, ry) + kOutlineSlack;
+    double inner = std::min(rx, ry) - kOutlineSlack;
+    if (far_x < 1e150 && far_y < 1e150 && outer < 1e150) {
+        // Squares are exact enough here and cheaper than hypot.
+        return near_x * near_x + near_y * near_y <= outer * outer &&
+               (inner <= 0 || far_x * far_x + far_y * far_y >= inner * inner);
+    }
+    return std::hypot(near_x, near_y) <= outer && std::hypot(far_x, far_y) >= inner;
 }
 
 // A radius line from the centre pixel to the outline at `angle`.
@@ -428,9 +432,15 @@ void draw_circle(Screen& screen, double x, double y, double radius, int32_t colo
         uint8_t value = static_cast<uint8_t>(draw_colour & page.colour_mask);
         bool far = steps > kMaxSamples;
         // Within the step bound the centre and radius are small enough for ints.
-        bool inside_view =
-            !far && view.contains(int(std::floor(cx - rx - 1)), int(std::floor(cy - ry - 1))) &&
-            view.contains(int(std::ceil(cx + rx + 1)), int(std::ceil(cy + ry + 1)));
+        bool inside_view = false;
+        if (!far) {
+            int x_reach = static_cast<int>(rx) + 2;
+            int y_reach = static_cast<int>(ry) + 2;
+            int centre_x = static_cast<int>(cx);
+            int centre_y = static_cast<int>(cy);
+            inside_view = view.contains(centre_x - x_reach, centre_y - y_reach) &&
+                          view.contains(centre_x + x_reach, centre_y + y_reach);
+        }
         MirrorPlotter plotter(page, view, clamped_int64(cx), clamped_int64(cy), value, arc,
                               inside_view);
         QuarterWalk quarter(rx, ry, step, far);

@@ -43,7 +43,7 @@ double cross(double x1, double y1, double x2, double y2) {
 
 }  // namespace
 
-bool limit_segment(double& x1, double& y1, double& x2, double& y2) {
+bool limit_far_segment(double& x1, double& y1, double& x2, double& y2) {
     if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) {
         return false;
     }

@@ -50,6 +50,19 @@ inline constexpr double kCoordinateLimit = 1 << 30;
 // Nearest integer, a tie going to the even one (10.5 -> 10, 11.5 -> 12),
 // whatever the floating-point rounding mode. NaN and infinities pass through.
 inline double round_half_even(double v) {
+    if (std::fabs(v) < 0x1p31) {
+        // The common case without a library call: truncate, then step by
+        // the fraction left.
+        double whole = static_cast<double>(static_cast<int64_t>(v));
+        double fraction = v - whole;
+        if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) {
+            return whole + 1.0;
+        }
+        if (fraction < -0.5 || (fraction == -0.5 && std::fmod(whole, 2.0) != 0.0)) {
+            return whole - 1.0;
+        }
+        return whole;
+    }
     double below = std::floor(v);
     double fraction = v - below;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0)) {
@@ -60,7 +73,11 @@ inline double round_half_even(double v) {
 
 // t + 0.5 truncated toward zero for t >= 0, t - 0.5 truncated for t < 0.
 inline double round_half_away(double v) {
-    return std::trunc(v >= 0 ? v + 0.5 : v - 0.5);
+    double shifted = v >= 0 ? v + 0.5 : v - 0.5;
+    if (std::fabs(shifted) < 0x1p62) {
+        return static_cast<double>(static_cast<int64_t>(shifted));
+    }
+    return std::trunc(shifted);  // already whole, or NaN
 }
 
 // An integer-valued double as an int, clamped to +-kCoordinateLimit so that
@@ -73,4 +90,12 @@ inline int limited_int(double v) {
 // the segment to that square, so that they can become ints without bending
 // the line on the page. Infinite ends count as very far ends. False when the
 // segment misses the square, and so every page, or when an end is NaN.
-bool limit_segment(double& x1, double& y1, double& x2, double& y2);
+bool limit_far_segment(double& x1, double& y1, double& x2, double& y2);
+inline bool limit_segment(double& x1, double& y1, double& x2, double& y2) {
+    // Near ends (the false also of NaN) need nothing.
+    if (std::fabs(x1) <= kCoordinateLimit && std::fabs(y1) <= kCoordinateLimit &&
+        std::fabs(x2) <= kCoordinateLimit && std::fabs(y2) <= kCoordinateLimit) {
+        return true;
+    }
+    return limit_far_segment(x1, y1, x2, y2);
+}

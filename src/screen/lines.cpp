@@ -98,6 +98,52 @@ bool clip_to_view(const Rect& view, Point& a, Point& b, int64_t& skip) {
     return true;
 }
 
+// The single-precision accumulation t(k + 1) = float(t(k) + slope), which
+// puts a line's pixels on the minor axis, as fixed-point integers with 40
+// fraction bits. While t and every exact sum t + slope lie in one binade
+// [2^e, 2^(e+1)), whose floats are the multiples of one ulp, and the slope is
+// no tie between two multiples, each float step adds the slope rounded to a
+// multiple of the ulp: a constant. A stretch of the walk is then a plain
+// integer walk, free of the chain of dependent float additions, and gives
+// the same floats at every step.
+constexpr int kFractionBits = 40;
+
+struct FixedWalk {
+    int64_t value;  // t x 2^40
+    int64_t step;   // the constant float step x 2^40
+    int64_t limit;  // the walk holds while value < limit (rising) or >= limit
+};
+
+// The integer walk from t, or false where there is none: t not above 0, far
+// below a pixel or beyond any page, or a tie.
+bool fixed_walk(float t, float slope, FixedWalk& walk) {
+    uint32_t bits = std::bit_cast<uint32_t>(t);
+    int biased = int(bits >> 23);
+    // t from 2^-17 to 2^17: ulps from 2^-40 to 2^-7, so every value fits.
+    if (!(t > 0.0f) || biased < 110 || biased > 143 || !(std::fabs(slope) <= 1.0f)) {
+        return false;
+    }
+    int scale = biased - 110;  // ulp = 2^(scale - 40)
+    int64_t ulps = (bits & 0x7FFFFF) | 0x800000;
+    // A slope of at most one, made of a line's integer ends, is a whole
+    // number of 2^-40 (its lowest bit is at least 2^-39).
+    int64_t slope_fixed = static_cast<int64_t>(double(slope) * 0x1p40);
+    int64_t rounded_step = slope_fixed;
+    if (scale > 0) {
+        int64_t half_ulp = int64_t{1} << (scale - 1);
+        if ((slope_fixed & ((int64_t{1} << scale) - 1)) == half_ulp) {
+            return false;  // a tie: its rounding depends on the parity of t
+        }
+        rounded_step = ((slope_fixed + half_ulp) >> scale) * (int64_t{1} << scale);
+    }
+    walk.value = ulps << scale;
+    walk.step = rounded_step;
+    // Rising: t + slope < 2^(e+1); falling: t + slope >= 2^e.
+    walk.limit = slope_fixed >= 0 ? (int64_t{1} << (24 + scale)) - slope_fixed
+                                  : (int64_t{1} << (23 + scale)) - slope_fixed;
+    return true;
+}
+
 // Walks the major axis one pixel at a time while a single-precision
 // accumulator follows the minor axis. The minor coordinate is held within
 // the clipped ends, so that rounding drift on a very wide page cannot leave
@@ -118,29 +164,84 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
         }
         return;
     }
+    if (dx == 0 && dy == 0) {
+        pattern = std::rotl(pattern, 1);
+        if (pattern & 1u) {
+            pixels[a.y * stride + a.x] = colour;
+        }
+        return;
+    }
     bool x_major = dx > dy;
     int major_count = x_major ? dx : dy;
-    int major = x_major ? a.x : a.y;
-    int major_step = x_major ? (b.x >= a.x ? 1 : -1) : (b.y >= a.y ? 1 : -1);
     int minor_start = x_major ? a.y : a.x;
     int minor_end = x_major ? b.y : b.x;
     int minor_low = std::min(minor_start, minor_end);
     int minor_high = std::max(minor_start, minor_end);
     float slope = static_cast<float>(minor_end - minor_start) / static_cast<float>(major_count);
+    bool rising = slope >= 0;
+    int major_step = x_major ? (b.x >= a.x ? 1 : -1) : (b.y >= a.y ? 1 : -1);
+    uint8_t* line = pixels + (x_major ? a.x : a.y * stride);
+    const ptrdiff_t major_advance = x_major ? major_step : major_step * stride;
+    const ptrdiff_t minor_stride = x_major ? stride : 1;
+    constexpr int64_t kHalf = int64_t{1} << (kFractionBits - 1);
+    // The integer walk also stops where a pixel would need holding within
+    // the minor ends; the plain steps below hold it.
+    const int64_t end_limit =
+        rising ? (int64_t{minor_high} + 1) * (int64_t{1} << kFractionBits) - kHalf
+               : int64_t{minor_low} * (int64_t{1} << kFractionBits) - kHalf;
     float t = static_cast<float>(minor_start);
-    for (int i = 0; i <= major_count; ++i) {
-        int minor = static_cast<int>(round_half_away(t));
-        minor = std::clamp(minor, minor_low, minor_high);
-        pattern = std::rotl(pattern, 1);
-        if (solid || (pattern & 1u)) {
-            if (x_major) {
-                pixels[minor * stride + major] = colour;
+    int i = 0;
+    uint8_t* at = line;
+    while (i <= major_count) {
+        FixedWalk walk;
+        if (fixed_walk(t, slope, walk)) {
+            const int64_t step = walk.step;
+            const int left = major_count + 1 - i;
+            // Steps before the walk reaches its limit: value < limit while
+            // rising, value >= limit while falling.
+            int64_t room = 0;
+            if (rising) {
+                int64_t limit = std::min(walk.limit, end_limit);
+                room = walk.value >= limit ? 0
+                       : step == 0         ? left
+                                           : (limit - walk.value + step - 1) / step;
             } else {
-                pixels[major * stride + minor] = colour;
+                int64_t limit = std::max(walk.limit, end_limit);
+                room = walk.value < limit ? 0 : (walk.value - limit) / -step + 1;
+            }
+            const int s = static_cast<int>(std::min<int64_t>(room, left));
+            // Rounding half up is adding a half before the shift.
+            int64_t value = walk.value + kHalf;
+            uint8_t* const end = at + s * major_advance;
+            if (solid) {
+                for (; at != end; at += major_advance, value += step) {
+                    at[(value >> kFractionBits) * minor_stride] = colour;
+                }
+            } else {
+                for (; at != end; at += major_advance, value += step) {
+                    pattern = std::rotl(pattern, 1);
+                    if (pattern & 1u) {
+                        at[(value >> kFractionBits) * minor_stride] = colour;
+                    }
+                }
+            }
+            value -= kHalf;
+            i += s;
+            t = static_cast<float>(double(value) * 0x1p-40);
+            if (i > major_count) {
+                break;
             }
         }
-        major += major_step;
+        // One plain step. The minor ends are never negative, so t + 0.5
+        // truncated rounds half away from zero wherever the clamp matters.
+        pattern = std::rotl(pattern, 1);
+        if (solid || (pattern & 1u)) {
+            at[std::clamp(static_cast<int>(double(t) + 0.5), minor_low, minor_high) *
+               minor_stride] = colour;
+        }
         t = t + slope;
+        ++i;
+        at += major_advance;
     }
 }
 
@@ -201,8 +302,21 @@ void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_
     uint8_t value = static_cast<uint8_t>(colour & page.colour_mask);
     size_t row_bytes = size_t(box.right - box.left) + 1;
     uint8_t* row = page.pixels.data() + size_t(box.top) * page.width + box.left;
+    if (row_bytes < 16 || row_bytes > 64) {
+        for (int y = box.top; y <= box.bottom; ++y, row += page.width) {
+            std::memset(row, value, row_bytes);
+        }
+        return;
+    }
+    // Narrow boxes such as the gloves' arms: a row is a few 16-byte stores,
+    // the last one overlapping, cheaper than a call per row.
+    uint8_t block[16];
+    std::memset(block, value, sizeof block);
     for (int y = box.top; y <= box.bottom; ++y, row += page.width) {
-        std::memset(row, value, row_bytes);
+        for (size_t x = 0; x + 16 < row_bytes; x += 16) {
+            std::memcpy(row + x, block, 16);
+        }
+        std::memcpy(row + row_bytes - 16, block, 16);
     }
 }
 

@@ -128,12 +128,22 @@ std::string number_to_text(double value) {
     return format_float(value, kDoubleFormat, true);
 }
 
+namespace {
+
+// A blank in the sign position before the digits.
+std::string with_leading_blank(std::string digits) {
+    digits.insert(digits.begin(), ' ');
+    return digits;
+}
+
+}  // namespace
+
 std::string number_to_text(int64_t value) {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+    return value < 0 ? std::to_string(value) : with_leading_blank(std::to_string(value));
 }
 
 std::string number_to_text(uint64_t value) {
-    return " " + std::to_string(value);
+    return with_leading_blank(std::to_string(value));
 }
 
 std::string number_to_text(int32_t value) {

@@ -1,9 +1,11 @@
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "game/roster.h"
 #include "input/random.h"
+#include "screen/number_format.h"
 #include "support/fight_fixture.h"
 
 namespace {
@@ -234,6 +236,28 @@ TEST_F(PlayerControls, LongPunchAndBlockCosts) {
     EXPECT_EQ(cells.player_blocks_round, 1);
 }
 
+using FightScreen = FightFixture;
+
+// The page is cleared only when an action starts or ends (and around the
+// round break): a bar that shrinks leaves its old end coloured until then.
+TEST_F(FightScreen, StalePixelsStayUntilTheNextClear) {
+    force_draws(60);
+    cells.opponent_health = 100;  // filled to x 511
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 4);
+    cells.opponent_health = 50;  // now to x 461
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 4);
+    headless.press(kRightKey);
+    pass();  // the punch starts and clears the page after the drawing
+    EXPECT_EQ(headless.page().pixel(500, 15), 0);
+    EXPECT_EQ(headless.page().pixel(400, 15), 0);
+    pass();
+    EXPECT_EQ(headless.page().pixel(500, 15), 0);
+    EXPECT_EQ(headless.page().pixel(461, 15), 4);
+    EXPECT_EQ(headless.page().pixel(462, 15), 0);
+}
+
 using Damage = FightFixture;
 
 // Only the difficulties 1-6 typed exactly do damage; the player's punch is
@@ -272,27 +296,31 @@ TEST_F(Damage, ByDifficulty) {
 
 using RoundClock = FightFixture;
 
+struct RoundLength {
+    float difficulty;
+    int passes;
+};
+
+class RoundLengths : public FightFixture, public ::testing::WithParamInterface<RoundLength> {};
+
 // A round whose clock starts at T seconds lasts 101 x (T + 1) passes.
-TEST_F(RoundClock, RoundLengthInPasses) {
-    struct Case {
-        float difficulty;
-        int passes;
-    };
-    for (const Case test : {Case{5, 6161}, Case{7, 6161}, Case{4, 8181}, Case{3, 11211},
-                            Case{2, 14241}, Case{1, 18281}}) {
-        SCOPED_TRACE(test.difficulty);
-        cells.difficulty = test.difficulty;
-        cells.round_number = 1;
-        set_round_clock(headless.console, cells, 94);
-        force_draws(60);  // the opponent starts nothing
-        passes = 0;
-        while (cells.round_number == 1 && passes < 20000) {
-            pass();
-        }
-        EXPECT_EQ(passes, test.passes);
-        EXPECT_EQ(cells.round_number, 2);
+TEST_P(RoundLengths, InPasses) {
+    cells.difficulty = GetParam().difficulty;
+    set_round_clock(headless.console, cells, 94);
+    force_draws(60);  // the opponent starts nothing
+    while (cells.round_number == 1 && passes < 20000) {
+        pass();
     }
+    EXPECT_EQ(passes, GetParam().passes);
+    EXPECT_EQ(cells.round_number, 2);
+    // The break set the next round's clock afresh.
+    EXPECT_EQ(cells.clock_ticks, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, RoundLengths,
+                         ::testing::Values(RoundLength{5, 6161}, RoundLength{7, 6161},
+                                           RoundLength{4, 8181}, RoundLength{3, 11211},
+                                           RoundLength{2, 14241}, RoundLength{1, 18281}));
 
 TEST_F(RoundClock, ShownBeforeItAdvances) {
     cells.difficulty = 5;
@@ -339,6 +367,7 @@ TEST_F(RoundBreak, RecoveryDoublesThenCaps) {
     cells.player_blocks_round = 4;
     cells.player_hits_round = 7;
     cells.player_punches_total = 1;
+    cells.opponent_hits_round = 1;
     cells.player_knockdowns = 2;
     cells.opponent_knockdowns = 1;
     cells.player_action = 1;
@@ -357,8 +386,13 @@ TEST_F(RoundBreak, RecoveryDoublesThenCaps) {
             EXPECT_EQ(text_at(rows, 5, 15, 40), " 70 / 63");
             EXPECT_EQ(text_at(rows, 6, 1, 14), "TOTAL  -");
             EXPECT_EQ(text_at(rows, 6, 15, 40), " 21 / 22");
-            // The opponent had no punch: attack per cent 0/0.
+            // The opponent landed a punch thrown before the round: hits
+            // without punches, an infinite attack per cent.
             EXPECT_EQ(text_at(rows, 2, 55), " 0 / 0");
+            EXPECT_EQ(text_at(rows, 4, 55), " 1 / 1");
+            const float infinite = std::numeric_limits<float>::infinity();
+            EXPECT_EQ(text_at(rows, 5, 55),
+                      number_to_text(infinite) + " /" + number_to_text(infinite));
             EXPECT_EQ(text_at(rows, 13, 37), "ROUND 2" + std::string(13, ' ') + "FIGHT!");
             seen_banner = true;
         }

@@ -54,6 +54,11 @@ TEST_F(Knockdown, CountStepsAfter2901ThenEvery3001Turns) {
     EXPECT_EQ(text_at(rows, 14, 40, 8), "HE'S UP!");
     // The fight goes on: a new pass is timed from the rise.
     EXPECT_EQ(headless.pacer.begins(PaceLoop::kFightPass), 1u);
+    // The texts stay until the next clear; the head is drawn over their end.
+    force_draws(60);
+    pass();
+    EXPECT_EQ(text_at(headless.rows(), 7, 28, 7), "GOES DO");
+    EXPECT_EQ(text_at(headless.rows(), 14, 40, 8), "HE'S UP!");
 }
 
 TEST_F(Knockdown, KnockdownLeavesStaminaActionAndClock) {

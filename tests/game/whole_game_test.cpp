@@ -31,8 +31,8 @@ RoundCounters totals(const GameCells& c) {
              c.opponent_punches_total, c.opponent_blocks_total, c.opponent_hits_total}};
 }
 
-struct Game {
-    explicit Game(uint32_t start) : headless(36000000 + start * 1000) {}
+struct PlayedGame {
+    explicit PlayedGame(uint32_t start) : headless(36000000 + start * 1000) {}
 
     // Plays a whole game; the round counters are logged at the start of every
     // pass, so the last entry of a round is what its break adds.
@@ -91,7 +91,7 @@ std::string number_text(float value) {
 }
 
 // The final table: names on row 1, labels and both columns of figures.
-void expect_final_table(Game& game) {
+void expect_final_table(PlayedGame& game) {
     const GameCells& c = game.cells();
     const auto& rows = game.final_table();
     EXPECT_EQ(text_at(rows, 1, 20, 30), boxer_name(c.player_boxer, c.created_name));
@@ -120,7 +120,7 @@ void expect_final_table(Game& game) {
     EXPECT_EQ(text_at(rows, 30, 1), "Press any key to continue");
 }
 
-void expect_winner_screen(Game& game, const std::string& name, const std::string& method) {
+void expect_winner_screen(PlayedGame& game, const std::string& name, const std::string& method) {
     const auto& rows = game.winner_screen();
     EXPECT_EQ(text_at(rows, 1, 1), "AND THE WINNER IS........");
     EXPECT_EQ(text_at(rows, 2, 1), name);
@@ -136,7 +136,7 @@ int flags_set(const GameCells& c) {
 // Nine 1:00 rounds at a difficulty that does no damage; the player blocks
 // all the time and wins on the totals of rounds 1-8.
 TEST(WholeGame, PointsDecisionAfterNineRoundsAtDifficulty7) {
-    Game game(0);
+    PlayedGame game(0);
     ASSERT_TRUE(game.play("7", 2, Style::kBlocker));
     GameCells& c = game.cells();
     EXPECT_EQ(c.round_number, 10);
@@ -159,7 +159,7 @@ TEST(WholeGame, PointsDecisionAfterNineRoundsAtDifficulty7) {
 
 // Difficulty 0 leaves the clock unset: every pass ends a round.
 TEST(WholeGame, OpponentWinsOnPointsAtDifficulty0) {
-    Game game(2);
+    PlayedGame game(2);
     ASSERT_TRUE(game.play("0", 1, Style::kIdle));
     GameCells& c = game.cells();
     EXPECT_EQ(c.round_number, 10);
@@ -177,7 +177,7 @@ TEST(WholeGame, OpponentWinsOnPointsAtDifficulty0) {
 // Equal totals: no message, no wait after the calculation, the player named
 // with no method line.
 TEST(WholeGame, TieGoesToThePlayerWithoutAMethodLine) {
-    Game game(0);
+    PlayedGame game(0);
     GameCells& c = game.cells();
     ASSERT_TRUE(game.play("0", 1, Style::kIdle));
     EXPECT_EQ(c.round_number, 10);
@@ -189,8 +189,24 @@ TEST(WholeGame, TieGoesToThePlayerWithoutAMethodLine) {
     expect_final_table(game);
 }
 
+// Every loop tells the pacer when it begins and before each pass or turn.
+TEST(WholeGame, ThePacerSeesEveryLoop) {
+    PlayedGame game(0);
+    ASSERT_TRUE(game.play("0", 1, Style::kIdle));
+    const CountingPacer& pacer = game.headless.pacer;
+    EXPECT_EQ(pacer.begins(PaceLoop::kMenuPass), 1u);
+    EXPECT_EQ(pacer.passes(PaceLoop::kMenuPass), 1u);
+    // The first pass, then a new start after each of the eight breaks.
+    EXPECT_EQ(pacer.begins(PaceLoop::kFightPass), 1u + 8);
+    EXPECT_EQ(pacer.passes(PaceLoop::kFightPass), 9u);
+    // Eight banners, the winner's name and the table, each from 0.
+    EXPECT_EQ(pacer.begins(PaceLoop::kBusyWait), 8u + 2);
+    EXPECT_EQ(pacer.passes(PaceLoop::kBusyWait), 8u * 50001 + 100001 + 50001);
+    EXPECT_EQ(pacer.begins(PaceLoop::kCountTurn), 0u);
+}
+
 TEST(WholeGame, Round9NeverReachesTheTotals) {
-    Game game(0);
+    PlayedGame game(0);
     GameCells& c = game.cells();
     ASSERT_TRUE([&] {
         game.headless.type_line("0");
@@ -213,7 +229,7 @@ TEST(WholeGame, Round9NeverReachesTheTotals) {
 
 // A created boxer has no stamina maximum: the first break leaves 0.
 TEST(WholeGame, CreatedBoxerHasZeroStaminaAfterTheFirstBreak) {
-    Game game(0);
+    PlayedGame game(0);
     std::vector<float> stamina_at_banners;
     game.headless.pacer.on_pass = [&](PaceLoop loop) {
         if (loop == PaceLoop::kBusyWait && game.headless.pacer.passes_since_begin(loop) == 0) {
@@ -244,6 +260,20 @@ TEST(WholeGame, CreatedBoxerHasZeroStaminaAfterTheFirstBreak) {
     expect_final_table(game);
 }
 
+// A knockout in round 3: the table holds rounds 1 and 2 only.
+TEST(WholeGame, KnockoutInRound3ShowsRounds1And2) {
+    PlayedGame game(11);
+    ASSERT_TRUE(game.play("4", 1, Style::kPuncher));
+    GameCells& c = game.cells();
+    EXPECT_EQ(c.round_number, 3);
+    EXPECT_EQ(c.opponent_won_by_ko, 1);
+    EXPECT_EQ(flags_set(c), 1);
+    EXPECT_EQ(totals(c), game.sum_of_rounds(1, 2));
+    EXPECT_GT(c.player_punches_round, 0);
+    expect_winner_screen(game, boxer_name(c.opponent_boxer, ""), "BY A KNOCKOUT! (KO)");
+    expect_final_table(game);
+}
+
 struct KnockoutCase {
     const char* name;
     uint32_t start;
@@ -259,7 +289,7 @@ class Knockouts : public ::testing::TestWithParam<KnockoutCase> {};
 // the totals.
 TEST_P(Knockouts, WinnerScreenAndTheRound1Table) {
     const KnockoutCase test = GetParam();
-    Game game(test.start);
+    PlayedGame game(test.start);
     ASSERT_TRUE(game.play(test.difficulty, 1, test.style));
     GameCells& c = game.cells();
     EXPECT_EQ(flags_set(c), 1);

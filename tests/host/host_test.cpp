@@ -12,6 +12,13 @@
 // The host runs with SDL's dummy video driver here (no display needed); the
 // window tests under tests/window run the real window under Xvfb.
 
+// SDL 1.2 compat keeps a little memory of every SDL_SetVideoMode that
+// changes the mode (its own surface records), which LeakSanitizer reports at
+// the end of the host runs here; that memory is the library's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL-1.2.so\nleak:libSDL2-2.0.so\n";
+}
+
 namespace {
 
 void push_key(SDLKey key, uint16_t unicode) {
@@ -169,6 +176,43 @@ TEST_F(HostTest, KeysReachTheKeyBufferExceptWhileADialogIsOpen) {
     EXPECT_TRUE(buffer_empty_after) << "dialog keys do not reach the KeyBuffer";
 }
 
+TEST_F(HostTest, ErrorDialogIsDrawnOverThePageAndAnsweredByKeys) {
+    std::atomic<int> reached{0};
+    Host host([&](Console& console) {
+        console.screen.set_screen_mode(12, 0, 0, 0, 1);
+        console.screen.set_screen_mode(5, 0, 0, 0, 1);  // error 5
+        checkpoint(console, 7);
+        reached.store(1);  // Yes: on with the next statement
+        console.screen.set_screen_mode(14, 0, 0, 0, 1);
+        checkpoint(console, 8);
+        reached.store(2);  // not reached: No ends the program
+    });
+    uint32_t title_pixel = 0;
+    int passes_open = 0;
+    int answers = 0;
+    host.after_pass = [&](Host& h) {
+        if (!h.dialog_open()) {
+            passes_open = 0;
+            return;
+        }
+        // Two passes later a refresh has drawn it.
+        if (++passes_open == 3) {
+            SDL_Surface* surface = SDL_GetVideoSurface();
+            DialogRequest shown{"Unhandled Error #5", "Line:7\nIllegal function call\nContinue?"};
+            DialogLayout layout = layout_dialog(shown, surface->w, surface->h);
+            int x = layout.title.x + layout.title.width - 4;
+            int y = layout.title.y + 2;
+            title_pixel = static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+            push_key(answers == 0 ? SDLK_y : SDLK_n, answers == 0 ? 'y' : 'n');
+            ++answers;
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(reached.load(), 1);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(title_pixel & 0xFFFFFF, 0x0000AAu) << "the caption bar";
+}
+
 TEST_F(HostTest, ClosingTheWindowAnswersAnOpenDialogNo) {
     std::atomic<int> answer{-1};
     Host host([&](Console& console) {
@@ -186,10 +230,12 @@ TEST_F(HostTest, ClosingTheWindowAnswersAnOpenDialogNo) {
     EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
 }
 
-TEST_F(HostTest, ExitRequestDuringModeSwitchesAndDrawing) {
-    // The program thread switches modes and draws while the host refreshes;
-    // run under ThreadSanitizer this shows the page hand-over is race-free.
-    Host host([](Console& console) {
+TEST_F(HostTest, ModeSwitchesAndDrawingThenTheWindowIsClosed) {
+    // The program thread switches modes and draws while the host refreshes,
+    // then the window is closed; run under ThreadSanitizer this shows the
+    // hand-over of the page and of the stop race-free.
+    std::atomic<bool> drawn{false};
+    Host host([&drawn](Console& console) {
         for (int round = 0; round < 6; ++round) {
             console.screen.set_screen_mode(round % 2 == 0 ? 12 : 13, 0, 0, 0, 1);
             for (int frame = 0; frame < 20; ++frame) {
@@ -204,12 +250,33 @@ TEST_F(HostTest, ExitRequestDuringModeSwitchesAndDrawing) {
                 console.clock.delay(2);
             }
         }
-        console.flags.exit_requested.store(1);
+        drawn.store(true);
         wait_for_stop(console);
         stop_program_thread(console);
     });
+    int passes = 0;
+    host.after_pass = [&](Host&) {
+        if (drawn.load() || ++passes > 3000) {
+            push_quit();
+        }
+    };
     EXPECT_EQ(host.run(), 0);
+    EXPECT_TRUE(drawn.load());
     EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
+    EXPECT_EQ(host.refresh()->window_width(), 320) << "mode 13 was the last";
+}
+
+TEST_F(HostTest, FailedSdlInitEndsWithCode100) {
+    setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+    bool ran = false;
+    Host host([&ran](Console&) { ran = true; });
+    testing::internal::CaptureStderr();
+    int code = host.run();
+    std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, Host::kSdlInitFailed);
+    EXPECT_EQ(error.rfind("Unable to init SDL: ", 0), 0u) << error;
+    EXPECT_EQ(error.back(), '\n');
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

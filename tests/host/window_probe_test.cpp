@@ -9,7 +9,8 @@
 // the real video driver (it is disabled for ctest, which has no display). The
 // program stays on the start-up text page until the first key, then switches
 // to mode 12; it prints every KeyBuffer entry as "key CHARACTER SCAN" so that
-// the script can check what its xdotool keys became. Closing the window ends
+// the script can check what its xdotool keys became. The key E raises error
+// 5, whose dialog the script closes the window on. Closing the window ends
 // it.
 
 namespace {
@@ -33,6 +34,11 @@ void probe_body(Console& console) {
         }
         std::printf("key %d %d\n", entry->first, entry->second);
         std::fflush(stdout);
+        if (entry->first == 'e') {
+            console.screen.set_screen_mode(5, 0, 0, 0, 1);
+            checkpoint(console, 1);
+            report("answered\n");
+        }
         if (!mode_12) {
             console.screen.set_screen_mode(12, 0, 0, 0, 1);
             mode_12 = true;

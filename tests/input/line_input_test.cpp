@@ -181,6 +181,7 @@ TEST(LineInput, NameKeystrokes) {
         {{{kBackspace, 0x0E}, {'a', 0}}, "a"},
         {typed("ab\bc"), "ac"},
         {{{'a', 0}, {0, 0x4B}, {0, 0x3B}, {10, 0}, {12, 0}, {31, 0}, {'b', 0}}, "ab"},
+        {typed("a\ab"), "ab"},  // the bell rings and adds nothing
         {typed("\x1b"
                "a"),
          "\x1b"

@@ -1,7 +1,10 @@
 #include "screen/lines.h"
 
+#include "screen/geometry.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -124,6 +127,17 @@ TEST_F(LineFixture, FilledBoxPastTheBottomEdgeStopsAtTheLastRow) {
     EXPECT_EQ(set_pixels(page()), expected);
 }
 
+TEST_F(LineFixture, FilledBoxesOfEveryWidthCoverExactlyTheirColumns) {
+    for (int width : {1, 2, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 200, 640}) {
+        clear_page(page());
+        int left = width == 640 ? 0 : 5;
+        line(float(left), 3, float(left + width - 1), 4, 6, kBoxFilled);
+        EXPECT_EQ(set_pixels(page()),
+                  joined({row(3, left, left + width - 1), row(4, left, left + width - 1)}))
+            << "width " << width;
+    }
+}
+
 TEST_F(LineFixture, BoxEdgesRoundToTheNearestPixelWithTiesToEven) {
     struct Case {
         float x;
@@ -139,6 +153,20 @@ TEST_F(LineFixture, BoxEdgesRoundToTheNearestPixelWithTiesToEven) {
     line(10.5f, 0, 20, 0, 1, kBoxFilled);
     line(11.5f, 2, 20, 2, 1, kBoxFilled);
     EXPECT_EQ(set_pixels(page()), joined({row(0, 10, 20), row(2, 12, 20)}));
+}
+
+TEST(PixelRounding, TiesGoToEvenOnBothSidesOfZeroAndFarOut) {
+    struct Case {
+        double v, expected;
+    };
+    for (Case c : {Case{10.5, 10}, Case{11.5, 12}, Case{-0.5, 0}, Case{-1.5, -2}, Case{-2.5, -2},
+                   Case{0.49999999999999994, 0}, Case{-0.7, -1}, Case{2147483647.5, 2147483648.0},
+                   Case{1e10 + 0.5, 1e10}, Case{1e10 + 1.5, 1e10 + 2}, Case{-1e10 - 0.5, -1e10},
+                   Case{1e300, 1e300}}) {
+        EXPECT_EQ(round_half_even(c.v), c.expected) << c.v;
+    }
+    EXPECT_TRUE(std::isnan(round_half_even(kNaN)));
+    EXPECT_EQ(round_half_even(-kInf), -kInf);
 }
 
 TEST_F(LineFixture, StyleStartsAtBitFifteenAndContinuesThroughAClippedStart) {
@@ -354,6 +382,100 @@ TEST(DrawingSteps, SegmentsFollowTheGivenViewNotTheWholePage) {
         EXPECT_EQ(p.pixel(x, 4), (x >= 2 && x <= 6) ? 1 : 0) << x;
     }
     EXPECT_EQ(p.pixel(5, 8), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The plain walk: one single-precision addition per pixel.
+std::vector<std::pair<int, int>> reference_segment(int ax, int ay, int bx, int by) {
+    std::vector<std::pair<int, int>> out;
+    int dx = std::abs(ax - bx);
+    int dy = std::abs(ay - by);
+    bool x_major = dx > dy;
+    int count = x_major ? dx : dy;
+    int major = x_major ? ax : ay;
+    int step = x_major ? (bx >= ax ? 1 : -1) : (by >= ay ? 1 : -1);
+    float slope = count == 0
+                      ? 0.0f
+                      : static_cast<float>(x_major ? by - ay : bx - ax) / static_cast<float>(count);
+    float t = static_cast<float>(x_major ? ay : ax);
+    for (int i = 0; i <= count; ++i) {
+        int minor =
+            static_cast<int>(t >= 0 ? std::trunc(double(t) + 0.5) : std::trunc(double(t) - 0.5));
+        out.push_back(x_major ? std::pair{major, minor} : std::pair{minor, major});
+        major += step;
+        t = t + slope;
+    }
+    return out;
+}
+
+// Lines from a few starts to every pixel of the page's border, against the
+// plain walk: the same pixels, none more.
+TEST(DrawingSteps, SegmentsMatchThePlainSinglePrecisionWalk) {
+    ScreenPage p;
+    p.width = 640;
+    p.height = 480;
+    p.pixels.assign(640 * 480, 0);
+    p.view_x2 = 639;
+    p.view_y2 = 479;
+    std::vector<std::pair<int, int>> ends;
+    for (int x = 0; x < 640; ++x) {
+        ends.push_back({x, 0});
+        ends.push_back({x, 479});
+    }
+    for (int y = 1; y < 479; ++y) {
+        ends.push_back({0, y});
+        ends.push_back({639, y});
+    }
+    const std::pair<int, int> starts[] = {{0, 0}, {320, 240}, {13, 477}, {639, 1}, {100, 400}};
+    int drawn = 0;
+    int mismatches = 0;
+    for (auto [sx, sy] : starts) {
+        for (auto [ex, ey] : ends) {
+            draw_segment(p, sx, sy, ex, ey, 1, 0xFFFF);
+            for (auto [x, y] : reference_segment(sx, sy, ex, ey)) {
+                if (p.pixel(x, y) != 1 && mismatches++ < 5) {
+                    ADD_FAILURE() << "(" << sx << "," << sy << ")-(" << ex << "," << ey
+                                  << ") misses " << x << "," << y;
+                }
+                p.pixel(x, y) = 0;
+            }
+            if (++drawn % 32 == 0 || drawn == 5 * int(ends.size())) {
+                bool clean =
+                    std::all_of(p.pixels.begin(), p.pixels.end(), [](uint8_t v) { return v == 0; });
+                ASSERT_TRUE(clean)
+                    << "extra pixels near line " << drawn << " to (" << ex << "," << ey << ")";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+
+    // A pattern picks pixel i of the walk by bit 15 - i mod 16.
+    const uint16_t style = 0xB5A3;
+    int styled = 0;
+    for (auto [ex, ey] : ends) {
+        draw_segment(p, 320, 240, ex, ey, 1, style);
+        std::vector<std::pair<int, int>> walk = reference_segment(320, 240, ex, ey);
+        for (size_t i = 0; i < walk.size(); ++i) {
+            auto [x, y] = walk[i];
+            bool wanted = (style >> (15 - i % 16)) & 1;
+            if (wanted && p.pixel(x, y) != 1 && mismatches++ < 5) {
+                ADD_FAILURE() << "styled line to (" << ex << "," << ey << ") misses " << x << ","
+                              << y;
+            }
+            if (wanted) {
+                p.pixel(x, y) = 0;
+            }
+        }
+        if (++styled % 16 == 0 || styled == int(ends.size())) {
+            ASSERT_TRUE(
+                std::all_of(p.pixels.begin(), p.pixels.end(), [](uint8_t v) { return v == 0; }))
+                << "extra pixels near the styled line to (" << ex << "," << ey << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 
+#include <gtest/gtest.h>
+
 #include "game/game_script.h"
 #include "host/checkpoint.h"
 #include "screen/text.h"
@@ -189,6 +191,7 @@ void HeadlessGame::handle_delay() {
         // Polling for a fresh key with short yields: end_program's wait.
         wait_screens.push_back(rows());
         press(kEnterKeyPress);
+        answered_end_ = true;
         idle_delays_ = 0;
         idle_ms_ = 0;
     }
@@ -211,6 +214,10 @@ bool HeadlessGame::run() {
     try {
         run_game(console, pacer, cells);
     } catch (const ProgramStopped&) {
+    } catch (const RunawayScript&) {
+        ADD_FAILURE() << "the script ran on without end (" << pacer.passes(PaceLoop::kFightPass)
+                      << " fight passes)";
+        return false;
     }
-    return console.flags.exit_requested.load() != 0;
+    return answered_end_ && console.flags.exit_requested.load() != 0;
 }

@@ -96,7 +96,8 @@ class HeadlessGame {
     void stop_now();
 
     // Runs the script until its thread stops; true when it ended through
-    // end_program's key (false: stopped otherwise, e.g. a No in a dialog).
+    // end_program's key (false: stopped otherwise, e.g. a No in a dialog or
+    // stop_now).
     bool run();
 
     const ScreenPage& page() { return console.screen.active(); }
@@ -125,4 +126,5 @@ class HeadlessGame {
     uint64_t idle_ms_ = 0;
     uint64_t delays_ = 0;
     uint64_t passes_seen_ = 0;
+    bool answered_end_ = false;
 };

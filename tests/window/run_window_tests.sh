@@ -9,8 +9,10 @@
 #    window ends it with exit code 0 within a second.
 # 2. The window probe (a disabled test in BUILD_DIR/tests/host_tests): the
 #    window is 640x400 at the first refresh (start-up text page) and 640x480
-#    after set_screen_mode(12); keys sent with xdotool reach the KeyBuffer;
-#    closing the window ends it with exit code 0 within a second.
+#    after set_screen_mode(12); keys sent with xdotool reach the KeyBuffer
+#    (and a held key repeats); an error dialog is drawn over the page, and
+#    closing the window while it is open ends the program with exit code 0
+#    within a second.
 # 3. window_tests.py: the whole program played as a person plays it, from the
 #    difficulty screen to "Press any key to continue", closing the window and
 #    Ctrl+Break at many moments, key floods and bad typed input; with the
@@ -29,7 +31,7 @@ cleanup() {
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2> /dev/null || true
     fi
-    rm -rf "$work"
+    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -49,8 +51,6 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(cat "$work/display")"
 unset SDL_VIDEODRIVER
-
-gcc -O "$here/close_window.c" -lX11 -o "$work/close_window"
 
 # The id of the window titled "Untitled" of process $1, waiting up to 10 s.
 find_window() {
@@ -86,9 +86,9 @@ expect_size() {
 # Closes window $2 of process $1 and checks that it ends with code 0 within a second.
 close_and_expect_exit() {
     local pid=$1 id=$2 what=$3
+    "$here/close_window.py" "$id"
     local start
-    start=$(now_ms)
-    "$work/close_window" "$id"
+    start=$(now_ms)  # the close request has been flushed to the X server
     local code=0
     for _ in $(seq 100); do
         kill -0 "$pid" 2> /dev/null || break
@@ -140,12 +140,29 @@ if id=$(find_window "$probe_pid"); then
     xdotool mousemove --window "$id" 100 100
     xdotool key space
     expect_size "$id" 640x480 "after set_screen_mode(12)" || true
+    # A quick Enter then Left, then Right held for a second.
     xdotool key a shift+b Return Left
+    sleep 0.3
+    xdotool keydown Right
+    sleep 1
+    xdotool keyup Right
+    sleep 0.3
+    # Error 5 with its dialog over the page: the caption bar is blue.
+    xdotool key e
     sleep 0.5
-    close_and_expect_exit "$probe_pid" "$id" "the probe"
-    # (character, scan) of each key: space, a, Shift+B, Enter, Left.
-    expected=$'key 32 57\nkey 97 30\nkey 66 48\nkey 13 28\nkey 0 75'
-    got=$(grep '^key ' "$work/probe.out" || true)
+    caption=$(import -window "$id" -crop 1x1+320+185 -depth 8 txt:- 2> /dev/null |
+        grep -o '#[0-9A-Fa-f]\{6\}' | head -1)
+    [ "$caption" = "#0000AA" ] || fail "no dialog caption bar at 320,185 (found $caption)"
+    close_and_expect_exit "$probe_pid" "$id" "the probe (closed on the error dialog)"
+    # (character, scan) of each key: space, a, Shift+B, Enter, Left; then
+    # Right and its repeats: after 500 ms, every 30 ms.
+    expected=$'key 32 57\nkey 97 30\nkey 66 48\nkey 13 28\nkey 0 75\nkey 101 18'
+    got=$(grep '^key ' "$work/probe.out" | grep -v '^key 0 77$' || true)
+    rights=$(grep -c '^key 0 77$' "$work/probe.out" || true)
+    echo "the probe: Right held for a second gave $rights entries"
+    if [ "$rights" -lt 10 ] || [ "$rights" -gt 25 ]; then
+        fail "Right held for a second gave $rights entries, expected about 17"
+    fi
     if [ "$got" != "$expected" ]; then
         fail "KeyBuffer entries differ"
         echo "expected:"
@@ -154,6 +171,9 @@ if id=$(find_window "$probe_pid"); then
         echo "$got"
     fi
     grep -q '^ended' "$work/probe.out" || fail "the probe's host did not end its run"
+    if grep -q '^answered' "$work/probe.out"; then
+        fail "the script went on after the window was closed on its dialog"
+    fi
 else
     fail "no window titled Untitled from the probe"
     kill "$probe_pid" 2> /dev/null || true

@@ -1,0 +1,61 @@
+#include "host/key_repeat.h"
+
+#include <SDL.h>
+
+bool is_modifier_or_lock_key(int sdl_key) {
+    switch (sdl_key) {
+        case SDLK_NUMLOCK:
+        case SDLK_CAPSLOCK:
+        case SDLK_SCROLLOCK:
+        case SDLK_RSHIFT:
+        case SDLK_LSHIFT:
+        case SDLK_RCTRL:
+        case SDLK_LCTRL:
+        case SDLK_RALT:
+        case SDLK_LALT:
+        case SDLK_RMETA:
+        case SDLK_LMETA:
+        case SDLK_LSUPER:
+        case SDLK_RSUPER:
+        case SDLK_MODE:
+        case SDLK_COMPOSE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void KeyRepeat::set_enabled(bool enabled) {
+    enabled_ = enabled;
+    if (!enabled) {
+        held_ = false;
+    }
+}
+
+void KeyRepeat::key_down(int sdl_key, uint32_t unicode, uint32_t now) {
+    if (!enabled_ || is_modifier_or_lock_key(sdl_key)) {
+        return;  // a held modifier keeps the key before it repeating
+    }
+    held_ = true;
+    key_ = {sdl_key, unicode};
+    next_ = now + kDelay;
+}
+
+void KeyRepeat::key_up(int sdl_key) {
+    if (held_ && sdl_key == key_.sdl_key) {
+        held_ = false;
+    }
+}
+
+std::optional<KeyRepeat::Repeat> KeyRepeat::due(uint32_t now) {
+    // Signed difference: the tick count may wrap.
+    if (!enabled_ || !held_ || static_cast<int32_t>(now - next_) < 0) {
+        return std::nullopt;
+    }
+    next_ += kInterval;
+    // After a stall the repeats go on from now instead of coming in a burst.
+    if (static_cast<int32_t>(now - next_) >= static_cast<int32_t>(kInterval)) {
+        next_ = now + kInterval;
+    }
+    return key_;
+}

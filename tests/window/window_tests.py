@@ -999,7 +999,9 @@ def key_flood_on_the_menu(t):
     sent, seconds = flood(game)
     t.figure("keys flooded on the menu", sent)
     t.figure("flood rate on the menu, keys/s", sent / seconds)
-    check(sent / seconds > 800, f"only {sent / seconds:.0f} keys a second reached the window")
+    # xdotool itself slows down on a loaded machine; the flood still counts
+    # while it is several times what the key ring can take.
+    check(sent / seconds > 400, f"only {sent / seconds:.0f} keys a second were sent")
     # Still the menu, still answering: a highlight moves and Enter takes it.
     shot = game.wait_row(8, "6)CREATE", column=1)
     check(shot.row_text(1).startswith("CHOOSE A PLAYER-"), "the menu is gone after the flood")

@@ -1023,9 +1023,11 @@ def key_flood_during_a_round(t):
     t.figure("keys flooded in a round", sent)
     t.figure("cpu % during a flooded round",
              100 * (game.cpu_seconds() - cpu_before) / (time.monotonic() - started))
-    shot = game.shot()
-    check(shot.row_text(1)[35:41] == "HEALTH" or "GOES DOWN!" in shot.row_text(7) or
-          shot.row_text(2).startswith("PUNCHES-"), "the fight screen is gone after the flood")
+    # A punch's start or end clears the page for a moment: wait for a frame
+    # with the fight on it.
+    game.wait_until(lambda s: s.row_text(1)[35:41] == "HEALTH" or "GOES DOWN!" in s.row_text(7)
+                    or s.row_text(2).startswith("PUNCHES-"), "the fight after the flood",
+                    timeout=5)
     t.figure("rss growth during the flood kB", game.memory_kb("VmRSS") - rss_before)
     game.close_window()
     game.expect_clean_exit()

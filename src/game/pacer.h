@@ -8,7 +8,7 @@ enum class PaceLoop {
     kFightPass,  // 1/101 s per pass: a displayed second of the round clock
     kCountTurn,  // 1/3001 s per turn: one count step a second
     kBusyWait,   // 30 us per turn of a wait on work_counter
-    kMenuPass,   // at most 200 passes a second on the boxer menu and creation screen
+    kMenuPass,   // 100 passes a second on the boxer menu and creation screen (at most 200)
 };
 
 class Pacer {

@@ -19,7 +19,9 @@ PacePeriod pace_period(PaceLoop loop) {
         case PaceLoop::kBusyWait:
             return {30'000, 1};
         case PaceLoop::kMenuPass:
-            return {1'000'000'000, 200};
+            // 100 a second take a typed key within 10 ms and keep the menus
+            // near 1 % of a core; 200 a second cost twice that for nothing.
+            return {1'000'000'000, 100};
     }
     return {0, 1};
 }

@@ -23,6 +23,17 @@ namespace {
 constexpr Uint32 kAllSubsystems = 0x131;
 constexpr Uint32 kNeededSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
 
+// The window is a plain 32-bit software surface. Left to itself, SDL 1.2
+// over SDL 2 presents it through OpenGL, which on a machine without a
+// graphics driver loads a software GL stack: some 90 MB resident and a
+// thread per core. These SDL settings keep it on the software path; an
+// environment that sets them already wins.
+void keep_sdl_on_the_software_path() {
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+}
+
 constexpr int kIdleScanDelay = 1000;
 
 // One timed-event slot of the timer thread. The game arms none: start-up
@@ -82,6 +93,7 @@ int Host::run() {
     dialogs_.set_host_thread(std::this_thread::get_id());
     make_executable_folder_current();
 
+    keep_sdl_on_the_software_path();
     if (!start_sdl()) {
         return kSdlInitFailed;
     }

@@ -160,6 +160,11 @@ void Keyboard::key_down(int sdl_key, uint32_t unicode) {
             alt_code_state_ = 0;
         }
     }
+    // The Break key is Ctrl+Pause, and SDL 1.2 over SDL 2 reports it as the
+    // Pause key with Ctrl held: it never sends SDLK_BREAK.
+    if (sdl_key == sdl_key::kPause && ctrl_held()) {
+        sdl_key = sdl_key::kBreak;
+    }
     last_key_symbol_ = sdl_key;
 
     if (unicode == 127 && sdl_key == sdl_key::kBackspace) {
@@ -231,6 +236,9 @@ void Keyboard::key_up(int sdl_key) {
             alt_code = static_cast<int32_t>(alt_code_value_ % 256);
         }
         alt_code_state_ = 0;
+    }
+    if (sdl_key == sdl_key::kPause && held(key_code::kBreak)) {
+        sdl_key = sdl_key::kBreak;  // the release of a Ctrl+Pause
     }
     if (sdl_key != 0) {
         auto found = std::find_if(held_keys_.begin(), held_keys_.end(),

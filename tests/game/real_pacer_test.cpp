@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                  nanoseconds(0), microseconds(30LL * 50000)},
         LoopCase{"busy_wait_with_late_sleeps", PaceLoop::kBusyWait, 50001, nanoseconds(100),
                  microseconds(80), microseconds(30LL * 50000)},
-        LoopCase{"menu_second", PaceLoop::kMenuPass, 201, microseconds(300), nanoseconds(0),
+        LoopCase{"menu_second", PaceLoop::kMenuPass, 101, microseconds(300), nanoseconds(0),
                  seconds(1)}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
@@ -227,8 +227,8 @@ TEST(RealPacer, APassBeforeAnyBeginStartsTheLoop) {
     PaceTime::Instant start = time.current;
     run_loop(time, pacer, PaceLoop::kMenuPass, 3, microseconds(100));
     ASSERT_EQ(time.sleeps.size(), 2u);
-    EXPECT_EQ(time.sleeps[0].until, start + milliseconds(5));
-    EXPECT_EQ(time.sleeps[1].until, start + milliseconds(10));
+    EXPECT_EQ(time.sleeps[0].until, start + milliseconds(10));
+    EXPECT_EQ(time.sleeps[1].until, start + milliseconds(20));
 }
 
 }  // namespace

@@ -217,6 +217,8 @@ TEST_F(KeyboardTest, BreakKeysRequestTheExit) {
     const std::vector<std::pair<std::string, std::vector<KeyEvent>>> cases = {
         {"break", tap(sdl_key::kBreak)},
         {"ctrl break", join({{down(kLCtrl)}, tap(sdl_key::kBreak), {up(kLCtrl)}})},
+        // What SDL 1.2 over SDL 2 sends for the Break key.
+        {"ctrl pause", join({{down(kLCtrl)}, tap(sdl_key::kPause), {up(kLCtrl)}})},
         {"ctrl scroll lock",
          join({{down(sdl_key::kRightCtrl)}, tap(sdl_key::kScrollLock), {up(sdl_key::kRightCtrl)}})},
         {"ctrl f15", join({{down(kLCtrl)}, tap(sdl_key::kF15), {up(kLCtrl)}})},
@@ -226,7 +228,9 @@ TEST_F(KeyboardTest, BreakKeysRequestTheExit) {
         console.flags.exit_requested.store(0);
         send(events);
         EXPECT_EQ(console.flags.exit_requested.load(), 1);
+        EXPECT_EQ(console.flags.suspend_flags.load(), 0);
         EXPECT_TRUE(entries().empty());
+        EXPECT_TRUE(keyboard.held_keys().empty());
     }
 }
 

@@ -13,6 +13,10 @@
 #    (and a held key repeats); an error dialog is drawn over the page, and
 #    closing the window while it is open ends the program with exit code 0
 #    within a second.
+# 3. window_tests.py: the whole program played as a person plays it, from the
+#    difficulty screen to "Press any key to continue", closing the window and
+#    Ctrl+Break at many moments, key floods and bad typed input; with the
+#    processor and memory figures.
 set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
@@ -174,6 +178,9 @@ else
     fail "no window titled Untitled from the probe"
     kill "$probe_pid" 2> /dev/null || true
 fi
+echo "== the whole program as a person plays it (window_tests.py)"
+python3 "$here/window_tests.py" "$game" || fail "the whole-program window tests"
+
 if [ "$failures" -ne 0 ]; then
     echo "--- probe output"
     cat "$work/probe.out" || true

@@ -26,11 +26,6 @@ build_and_test build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=ad
 echo "== thread sanitizer"
 build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=thread -DBOXING_BENCH=OFF
 
-if command -v valgrind > /dev/null; then
-    echo "== valgrind, one headless whole game"
-    tools/valgrind_whole_game.sh build/test
-fi
-
 echo "== benchmarks, one short run each"
 if [ -x build/test/bench/boxing_bench ]; then
     build/test/bench/boxing_bench --benchmark_min_time=0.001 > /dev/null

@@ -142,12 +142,6 @@ int Host::run() {
 }
 
 bool Host::start_sdl() {
-    // The window shows one 640x480 frame about 30 times a second: SDL's
-    // software path does that easily, while its default OpenGL path loads a
-    // software renderer of some 80 MB under a display without a graphics
-    // card. A setting the user made in the environment still wins.
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     if (SDL_Init(kAllSubsystems) == 0 && SDL_WasInit(kNeededSubsystems) == kNeededSubsystems) {
         return true;
     }

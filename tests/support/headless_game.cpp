@@ -187,14 +187,20 @@ void HeadlessGame::handle_delay() {
         console.key_pressed.store(1);
         idle_delays_ = 0;
         idle_ms_ = 0;
-    } else if (idle_delays_ >= 200 && idle_ms_ <= 2 * idle_delays_ && console.keys.empty()) {
-        // Polling for a fresh key with short yields: end_program's wait.
+    } else if (idle_delays_ >= 200 && console.keys.empty() && waits_at_end_program()) {
+        // Polling for a fresh key under "Press any key to continue".
         wait_screens.push_back(rows());
         press(kEnterKeyPress);
         answered_end_ = true;
         idle_delays_ = 0;
         idle_ms_ = 0;
     }
+}
+
+bool HeadlessGame::waits_at_end_program() {
+    // end_program leaves the print view on the last text row alone.
+    const ScreenPage* page = console.screen.display();
+    return page != nullptr && page->view_top_row == page->text_rows();
 }
 
 void HeadlessGame::stop_at_first_fight_pass() {

@@ -117,6 +117,7 @@ class HeadlessGame {
     uint64_t max_fight_passes = 2'000'000;
 
   private:
+    bool waits_at_end_program();
     void handle_delay();
     uint64_t all_passes() const;
 

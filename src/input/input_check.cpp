@@ -252,56 +252,47 @@ std::optional<uint64_t> check_radix_item(std::string_view item) {
     return std::nullopt;
 }
 
-std::optional<float> check_single_item(std::string_view item) {
+namespace {
+
+// A floating-point item: the empty item is 0, &H and &O give their whole
+// number, a decimal item within the rules is scanned with `format`.
+template <typename Number>
+std::optional<Number> check_float_item(std::string_view item, const FloatRules& rules,
+                                       const char* format) {
     if (item.empty()) {
-        return 0.0f;
+        return Number{0};
     }
     if (item[0] == '&') {
         auto value = check_radix_item(item);
         if (!value) {
             return std::nullopt;
         }
-        return static_cast<float>(*value);
+        return static_cast<Number>(*value);
     }
-    if (!decimal_item_allowed(item, kSingleRules)) {
+    if (!decimal_item_allowed(item, rules)) {
         return std::nullopt;
     }
-    float value = 0.0f;
+    Number value{0};
     std::string text = scannable(item);
-    if (std::sscanf(text.c_str(), "%f", &value) != 1) {
-        value = 0.0f;
+    if (std::sscanf(text.c_str(), format, &value) != 1) {
+        value = Number{0};
     }
-    // The digit limits let a few values just above the largest single
-    // through (3.4028236E38); they would be stored as infinity.
+    // The digit limits let a few values just above the largest number
+    // through (3.4028236E38 for a single); they would be stored as infinity.
     if (std::isinf(value)) {
         return std::nullopt;
     }
     return value;
 }
 
+}  // namespace
+
+std::optional<float> check_single_item(std::string_view item) {
+    return check_float_item<float>(item, kSingleRules, "%f");
+}
+
 std::optional<double> check_double_item(std::string_view item) {
-    if (item.empty()) {
-        return 0.0;
-    }
-    if (item[0] == '&') {
-        auto value = check_radix_item(item);
-        if (!value) {
-            return std::nullopt;
-        }
-        return static_cast<double>(*value);
-    }
-    if (!decimal_item_allowed(item, kDoubleRules)) {
-        return std::nullopt;
-    }
-    double value = 0.0;
-    std::string text = scannable(item);
-    if (std::sscanf(text.c_str(), "%lf", &value) != 1) {
-        value = 0.0;
-    }
-    if (std::isinf(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return check_float_item<double>(item, kDoubleRules, "%lf");
 }
 
 std::optional<long double> check_extended_item(std::string_view item) {

@@ -763,18 +763,24 @@ def fight_at_difficulty_6_without_keys(t):
     shot = reach_fight(game, "6")
     opponent = shot.row_text(4)[54:].rstrip()
     rss_start = game.memory_kb("VmRSS")
-    # The round clock: one displayed second per real second.
+    # The round clock: one displayed second per real second, judged over
+    # 4 s unless a knockdown (which stops the clock) comes first.
+    def down(s):
+        return s.row_text(7)[27:37] == "GOES DOWN!"
+
     first = clock_text(game.shot())
     started = time.monotonic()
-    time.sleep(4)
     shot = game.shot()
-    if clock_text(shot) is not None and "GOES DOWN!" not in shot.row_text(7):
+    while not down(shot) and time.monotonic() - started < 4:
+        time.sleep(0.2)
+        shot = game.shot()
+    if not down(shot) and first is not None and clock_text(shot) is not None:
         shown = first - clock_text(shot)
         elapsed = time.monotonic() - started
         t.figure("round clock seconds per 4 s", shown)
         check(abs(shown - elapsed) <= 1.2, f"the clock moved {shown} s in {elapsed:.1f} s")
-    shot = game.wait_until(lambda s: s.row_text(7)[27:37] == "GOES DOWN!", "a knockdown",
-                           timeout=60)
+    if not down(shot):
+        shot = game.wait_until(down, "a knockdown", timeout=60)
     check(shot.row_text(6)[27:37] == "JORN VASKE", "the player is the one down")
     counts = []
     while True:
@@ -787,11 +793,23 @@ def fight_at_difficulty_6_without_keys(t):
         check(game.running(), "the program ended during the fight")
         check(time.monotonic() - started < 240, "no winner within four minutes")
         time.sleep(0.1)
-    steps = [(b[1] - a[1]) for a, b in zip(counts, counts[1:]) if b[0] == a[0] + 1]
+    # Each sighting is late by up to one screenshot, so the pace is judged
+    # over the whole count, and only over three steps or more.
+    # Each knockdown counts afresh from 0: its own run of numbers.
+    runs, steps, seconds = [], 0, 0.0
+    for number, seen in counts:
+        if runs and number == runs[-1][-1][0] + 1:
+            runs[-1].append((number, seen))
+        else:
+            runs.append([(number, seen)])
+    for run in runs:
+        steps += run[-1][0] - run[0][0]
+        seconds += run[-1][1] - run[0][1]
     if steps:
-        mean_step = sum(steps) / len(steps)
+        mean_step = seconds / steps
         t.figure("count step, s", mean_step)
-        check(0.75 < mean_step < 1.3, f"the count stepped every {mean_step:.2f} s")
+        if steps >= 3:
+            check(0.75 < mean_step < 1.3, f"the count stepped every {mean_step:.2f} s")
     shot = game.wait_until(lambda s: s.row_text(2).strip() != "", "the winner's name", timeout=8)
     check(shot.row_text(2).rstrip() == opponent, f"the opponent should win: {shot.row_text(2)!r}")
     method = shot.row_text(3).rstrip()

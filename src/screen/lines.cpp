@@ -214,6 +214,21 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
             int64_t value = walk.value + kHalf;
             uint8_t* const end = at + s * major_advance;
             if (solid) {
+                // Four pixels a round from one value and pointer: their
+                // addresses do not wait on each other, and the loop's own
+                // work is spread over four stores.
+                const int64_t step2 = 2 * step;
+                const int64_t step3 = 3 * step;
+                const ptrdiff_t advance2 = 2 * major_advance;
+                const ptrdiff_t advance3 = 3 * major_advance;
+                for (int k = s; k >= 4; k -= 4) {
+                    at[(value >> kFractionBits) * minor_stride] = colour;
+                    at[major_advance + ((value + step) >> kFractionBits) * minor_stride] = colour;
+                    at[advance2 + ((value + step2) >> kFractionBits) * minor_stride] = colour;
+                    at[advance3 + ((value + step3) >> kFractionBits) * minor_stride] = colour;
+                    at += 4 * major_advance;
+                    value += 4 * step;
+                }
                 for (; at != end; at += major_advance, value += step) {
                     at[(value >> kFractionBits) * minor_stride] = colour;
                 }

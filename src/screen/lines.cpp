@@ -144,6 +144,25 @@ bool fixed_walk(float t, float slope, FixedWalk& walk) {
     return true;
 }
 
+// Writes `count` pixels of a solid stretch from `at`, the minor coordinate
+// of pixel k being (value + k x step) >> 40. Four pixels a round from one
+// value and pointer: their addresses do not wait on each other, and the
+// loop's own work is spread over four stores.
+inline void walk_solid(uint8_t* at, int count, int64_t value, int64_t step, ptrdiff_t major_advance,
+                       ptrdiff_t minor_stride, uint8_t colour) {
+    for (; count >= 4; count -= 4) {
+        at[(value >> kFractionBits) * minor_stride] = colour;
+        at[major_advance + ((value + step) >> kFractionBits) * minor_stride] = colour;
+        at[2 * major_advance + ((value + 2 * step) >> kFractionBits) * minor_stride] = colour;
+        at[3 * major_advance + ((value + 3 * step) >> kFractionBits) * minor_stride] = colour;
+        at += 4 * major_advance;
+        value += 4 * step;
+    }
+    for (; count > 0; --count, at += major_advance, value += step) {
+        at[(value >> kFractionBits) * minor_stride] = colour;
+    }
+}
+
 // Walks the major axis one pixel at a time while a single-precision
 // accumulator follows the minor axis. The minor coordinate is held within
 // the clipped ends, so that rounding drift on a very wide page cannot leave
@@ -214,24 +233,18 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
             int64_t value = walk.value + kHalf;
             uint8_t* const end = at + s * major_advance;
             if (solid) {
-                // Four pixels a round from one value and pointer: their
-                // addresses do not wait on each other, and the loop's own
-                // work is spread over four stores.
-                const int64_t step2 = 2 * step;
-                const int64_t step3 = 3 * step;
-                const ptrdiff_t advance2 = 2 * major_advance;
-                const ptrdiff_t advance3 = 3 * major_advance;
-                for (int k = s; k >= 4; k -= 4) {
-                    at[(value >> kFractionBits) * minor_stride] = colour;
-                    at[major_advance + ((value + step) >> kFractionBits) * minor_stride] = colour;
-                    at[advance2 + ((value + step2) >> kFractionBits) * minor_stride] = colour;
-                    at[advance3 + ((value + step3) >> kFractionBits) * minor_stride] = colour;
-                    at += 4 * major_advance;
-                    value += 4 * step;
+                // The common directions as constants, so that each pixel's
+                // address is one addressing form: x-major lines step one
+                // byte, y-major lines move one byte on the minor axis.
+                if (major_advance == 1) {
+                    walk_solid(at, s, value, step, 1, minor_stride, colour);
+                } else if (major_advance == -1) {
+                    walk_solid(at, s, value, step, -1, minor_stride, colour);
+                } else {
+                    walk_solid(at, s, value, step, major_advance, 1, colour);
                 }
-                for (; at != end; at += major_advance, value += step) {
-                    at[(value >> kFractionBits) * minor_stride] = colour;
-                }
+                at = end;
+                value += s * step;
             } else {
                 for (; at != end; at += major_advance, value += step) {
                     pattern = std::rotl(pattern, 1);

@@ -795,10 +795,12 @@ def fight_at_difficulty_6_without_keys(t):
         time.sleep(0.1)
     # Each sighting is late by up to one screenshot, so the pace is judged
     # over the whole count, and only over three steps or more.
-    # Each knockdown counts afresh from 0: its own run of numbers.
+    # Each knockdown counts afresh from 0: its own run of numbers. A gap of
+    # two seconds between numbers means a screenshot missed the start of the
+    # next count, which then begins a run of its own.
     runs, steps, seconds = [], 0, 0.0
     for number, seen in counts:
-        if runs and number == runs[-1][-1][0] + 1:
+        if runs and number == runs[-1][-1][0] + 1 and seen - runs[-1][-1][1] < 2.0:
             runs[-1].append((number, seen))
         else:
             runs.append([(number, seen)])

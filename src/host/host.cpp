@@ -11,6 +11,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/checkpoint.h"
@@ -142,18 +143,35 @@ int Host::run() {
 }
 
 bool Host::start_sdl() {
-    if (SDL_Init(kAllSubsystems) == 0 && SDL_WasInit(kNeededSubsystems) == kNeededSubsystems) {
-        return true;
-    }
-    std::string reason = SDL_GetError();
+    bool started =
+        SDL_Init(kAllSubsystems) == 0 && SDL_WasInit(kNeededSubsystems) == kNeededSubsystems;
+    std::string reason = started ? "" : SDL_GetError();
     // SDL 1.2 compat can answer a second SDL_Init with success and no
     // video, so the subsystems themselves are asked.
-    if (SDL_Init(kNeededSubsystems) == 0 && SDL_WasInit(kNeededSubsystems) == kNeededSubsystems) {
-        return true;
+    started = started || (SDL_Init(kNeededSubsystems) == 0 &&
+                          SDL_WasInit(kNeededSubsystems) == kNeededSubsystems);
+    if (started && window_is_invisible()) {
+        // With no display to reach, SDL falls back to drawing off screen: the
+        // game would run with no window to see or close.
+        started = false;
+        reason = "no display to open the window on";
     }
-    std::fprintf(stderr, "Unable to init SDL: %s\n", reason.c_str());
-    SDL_Quit();
-    return false;
+    if (!started) {
+        std::fprintf(stderr, "Unable to init SDL: %s\n", reason.c_str());
+        SDL_Quit();
+    }
+    return started;
+}
+
+bool Host::window_is_invisible() {
+    std::array<char, 32> driver{};
+    if (SDL_VideoDriverName(driver.data(), static_cast<int>(driver.size())) == nullptr ||
+        std::string_view(driver.data()) != "offscreen") {
+        return false;
+    }
+    // Asked for by name, it is what the caller wants.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked == nullptr || std::string_view(asked) != "offscreen";
 }
 
 void Host::make_executable_folder_current() {

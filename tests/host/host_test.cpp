@@ -1,10 +1,13 @@
 #include "host/host.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/checkpoint.h"
@@ -272,17 +275,79 @@ TEST_F(HostTest, ModeSwitchesAndDrawingThenTheWindowIsClosed) {
     EXPECT_EQ(host.refresh()->window_width(), 320) << "mode 13 was the last";
 }
 
-TEST_F(HostTest, FailedSdlInitEndsWithCode100) {
-    setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+TEST_F(HostTest, OffScreenAskedForByNameRuns) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Host host([](Console& console) { console.screen.set_screen_mode(12, 0, 0, 0, 1); });
+    EXPECT_EQ(host.run(), 0);
+}
+
+// The start-up failures come last: once SDL's video failed to start, SDL 1.2
+// compat fails every later start in the same process (ctest runs each test
+// in a process of its own).
+// Sets an environment variable for one scope, then puts the old value back.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Runs a host that must fail to start; what it printed.
+std::string expect_start_up_failure() {
     bool ran = false;
     Host host([&ran](Console&) { ran = true; });
     testing::internal::CaptureStderr();
     int code = host.run();
     std::string error = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, Host::kSdlInitFailed);
-    EXPECT_EQ(error.rfind("Unable to init SDL: ", 0), 0u) << error;
+    // The last line is the program's (a library may have spoken before it).
+    EXPECT_FALSE(error.empty());
+    if (error.empty()) {
+        return error;
+    }
     EXPECT_EQ(error.back(), '\n');
+    size_t last_line = error.rfind('\n', error.size() - 2);
+    last_line = last_line == std::string::npos ? 0 : last_line + 1;
+    EXPECT_EQ(error.compare(last_line, 20, "Unable to init SDL: "), 0) << error;
     EXPECT_FALSE(ran);
+    return error;
+}
+
+TEST_F(HostTest, FailedSdlInitEndsWithCode100) {
+    setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+    expect_start_up_failure();
+}
+
+// With no display SDL would draw off screen: a game nobody can see or close.
+TEST_F(HostTest, NoDisplayEndsWithCode100) {
+    if (access("/dev/dri", F_OK) == 0) {
+        GTEST_SKIP() << "a graphics device could give SDL a display of its own";
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    ScopedEnvironment display("DISPLAY", nullptr);
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+    EXPECT_NE(expect_start_up_failure().find("no display"), std::string::npos);
 }
 
 }  // namespace

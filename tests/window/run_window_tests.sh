@@ -43,8 +43,10 @@ fail() {
 
 now_ms() { date +%s%3N; }
 
-# A free display of its own, chosen by Xvfb.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+# A free display of its own, chosen by Xvfb. Without -noreset the server
+# resets when the game's window closes, and the probe started next can find
+# no display while it does.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -53,7 +55,8 @@ done
 export DISPLAY=":$(cat "$work/display")"
 unset SDL_VIDEODRIVER
 
-# The id of the window titled "Untitled" of process $1, waiting up to 10 s.
+# The id of the window titled "Untitled" of process $1, waiting up to 10 s
+# or until the process ends.
 find_window() {
     local pid=$1
     for _ in $(seq 200); do
@@ -63,7 +66,31 @@ find_window() {
             echo "$id"
             return 0
         fi
+        kill -0 "$pid" 2> /dev/null || return 1
         sleep 0.05
+    done
+    return 1
+}
+
+# Starts "$@" in the background with its output in file $1 and waits for its
+# window: sets started_pid and window_id, or returns 1. A program that found
+# no display (it says so and ends) is started once more, since that is the X
+# server's doing and not the program's.
+start_with_window() {
+    local out=$1
+    shift
+    for attempt in 1 2; do
+        "$@" > "$out" 2>&1 &
+        started_pid=$!
+        if window_id=$(find_window "$started_pid"); then
+            return 0
+        fi
+        if kill -0 "$started_pid" 2> /dev/null || ! grep -q 'no display' "$out"; then
+            return 1
+        fi
+        wait "$started_pid" || true
+        echo "(attempt $attempt found no display: $(xdpyinfo > /dev/null 2>&1 && echo 'it answers now' || echo 'it does not answer'))"
+        sleep 0.5
     done
     return 1
 }
@@ -112,9 +139,8 @@ cpu_ticks() {
 }
 
 echo "== the game ($game)"
-"$game" > "$work/game.out" 2>&1 &
-game_pid=$!
-if id=$(find_window "$game_pid"); then
+if start_with_window "$work/game.out" "$game"; then
+    game_pid=$started_pid id=$window_id
     expect_size "$id" 640x480 "after set_screen_mode(12)" || true
     ticks_per_second=$(getconf CLK_TCK)
     sleep 2  # start-up work done, the first frames shown
@@ -130,14 +156,13 @@ if id=$(find_window "$game_pid"); then
     close_and_expect_exit "$game_pid" "$id" "the game"
 else
     fail "no window titled Untitled from the game"
-    kill "$game_pid" 2> /dev/null || true
+    kill "$started_pid" 2> /dev/null || true
 fi
 
 echo "== the window probe ($host_tests)"
-"$host_tests" --gtest_also_run_disabled_tests --gtest_filter='WindowProbe.*' \
-    > "$work/probe.out" 2>&1 &
-probe_pid=$!
-if id=$(find_window "$probe_pid"); then
+if start_with_window "$work/probe.out" \
+    "$host_tests" --gtest_also_run_disabled_tests --gtest_filter='WindowProbe.*'; then
+    probe_pid=$started_pid id=$window_id
     expect_size "$id" 640x400 "the start-up text page at the first refresh" || true
     xdotool windowfocus --sync "$id" 2> /dev/null || xdotool windowfocus "$id"
     xdotool mousemove --window "$id" 100 100
@@ -179,7 +204,7 @@ if id=$(find_window "$probe_pid"); then
     fi
 else
     fail "no window titled Untitled from the probe"
-    kill "$probe_pid" 2> /dev/null || true
+    kill "$started_pid" 2> /dev/null || true
 fi
 echo "== the whole program as a person plays it (window_tests.py)"
 python3 "$here/window_tests.py" "$game" || fail "the whole-program window tests"
@@ -189,6 +214,8 @@ if [ "$failures" -ne 0 ]; then
     cat "$work/probe.out" || true
     echo "--- game output"
     cat "$work/game.out" || true
+    echo "--- Xvfb log"
+    cat "$work/xvfb.log" || true
     echo "window tests: $failures failed"
     exit 1
 fi

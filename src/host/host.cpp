@@ -35,6 +35,18 @@ void keep_sdl_on_the_software_path() {
     setenv("SDL_RENDER_DRIVER", "software", 0);
 }
 
+// True when SDL found no display and would draw off screen unasked.
+bool window_is_invisible() {
+    std::array<char, 32> driver{};
+    if (SDL_VideoDriverName(driver.data(), static_cast<int>(driver.size())) == nullptr ||
+        std::string_view(driver.data()) != "offscreen") {
+        return false;
+    }
+    // Asked for by name, it is what the caller wants.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked == nullptr || std::string_view(asked) != "offscreen";
+}
+
 constexpr int kIdleScanDelay = 1000;
 
 // One timed-event slot of the timer thread. The game arms none: start-up
@@ -161,17 +173,6 @@ bool Host::start_sdl() {
         SDL_Quit();
     }
     return started;
-}
-
-bool Host::window_is_invisible() {
-    std::array<char, 32> driver{};
-    if (SDL_VideoDriverName(driver.data(), static_cast<int>(driver.size())) == nullptr ||
-        std::string_view(driver.data()) != "offscreen") {
-        return false;
-    }
-    // Asked for by name, it is what the caller wants.
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    return asked == nullptr || std::string_view(asked) != "offscreen";
 }
 
 void Host::make_executable_folder_current() {

@@ -52,8 +52,6 @@ class Host {
     // SDL_Init with everything, or with timer and video alone when sound or
     // CD-ROM cannot start; false (after the message) when video cannot.
     bool start_sdl();
-    // True when SDL found no display and would draw off screen unasked.
-    static bool window_is_invisible();
     void make_executable_folder_current();
     void fix_clock_base();
     void take_over_lock_keys();

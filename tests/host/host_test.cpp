@@ -281,9 +281,6 @@ TEST_F(HostTest, OffScreenAskedForByNameRuns) {
     EXPECT_EQ(host.run(), 0);
 }
 
-// The start-up failures come last: once SDL's video failed to start, SDL 1.2
-// compat fails every later start in the same process (ctest runs each test
-// in a process of its own).
 // Sets an environment variable for one scope, then puts the old value back.
 class ScopedEnvironment {
   public:
@@ -312,30 +309,30 @@ class ScopedEnvironment {
     std::optional<std::string> old_;
 };
 
-// Runs a host that must fail to start; what it printed.
-std::string expect_start_up_failure() {
+// The start-up failures come last: once SDL's video failed to start, SDL 1.2
+// compat fails every later start in the same process (ctest runs each test
+// in a process of its own).
+
+// Runs a host that must fail to start; what it printed goes to error.
+void expect_start_up_failure(std::string& error) {
     bool ran = false;
     Host host([&ran](Console&) { ran = true; });
     testing::internal::CaptureStderr();
     int code = host.run();
-    std::string error = testing::internal::GetCapturedStderr();
+    error = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, Host::kSdlInitFailed);
-    // The last line is the program's (a library may have spoken before it).
-    EXPECT_FALSE(error.empty());
-    if (error.empty()) {
-        return error;
-    }
-    EXPECT_EQ(error.back(), '\n');
-    size_t last_line = error.rfind('\n', error.size() - 2);
-    last_line = last_line == std::string::npos ? 0 : last_line + 1;
-    EXPECT_EQ(error.compare(last_line, 20, "Unable to init SDL: "), 0) << error;
     EXPECT_FALSE(ran);
-    return error;
+    // The last line is the program's (a library may have spoken before it).
+    size_t message = error.rfind("Unable to init SDL: ");
+    ASSERT_NE(message, std::string::npos) << error;
+    EXPECT_TRUE(message == 0 || error[message - 1] == '\n') << error;
+    EXPECT_EQ(error.find('\n', message), error.size() - 1) << error;
 }
 
 TEST_F(HostTest, FailedSdlInitEndsWithCode100) {
     setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
-    expect_start_up_failure();
+    std::string error;
+    expect_start_up_failure(error);
 }
 
 // With no display SDL would draw off screen: a game nobody can see or close.
@@ -347,7 +344,9 @@ TEST_F(HostTest, NoDisplayEndsWithCode100) {
     ScopedEnvironment display("DISPLAY", nullptr);
     ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
     ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
-    EXPECT_NE(expect_start_up_failure().find("no display"), std::string::npos);
+    std::string error;
+    expect_start_up_failure(error);
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "console/steady_clock.h"
 #include "game/game_steps.h"
 #include "game/roster.h"
-#include "host/steady_clock.h"
 
 namespace {
 

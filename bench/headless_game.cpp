@@ -31,13 +31,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/checkpoint.h"
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/dialogs.h"
 #include "game/cells.h"
 #include "game/game_script.h"
 #include "game/pacer.h"
-#include "host/checkpoint.h"
-#include "host/clock.h"
-#include "host/console.h"
-#include "host/dialogs.h"
 
 namespace {
 

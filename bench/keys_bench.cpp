@@ -3,9 +3,9 @@
 // the checkpoint the script passes after every statement.
 #include <benchmark/benchmark.h>
 
-#include "host/checkpoint.h"
-#include "host/key_input.h"
-#include "host/keyboard.h"
+#include "console/checkpoint.h"
+#include "console/key_input.h"
+#include "console/keyboard.h"
 
 namespace {
 

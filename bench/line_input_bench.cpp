@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/clock.h"
-#include "host/dialogs.h"
+#include "console/clock.h"
+#include "console/dialogs.h"
 #include "input/line_input.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/steady_clock.h"
 #include "game/cells.h"
 #include "game/game_steps.h"
 #include "game/real_pacer.h"
-#include "host/console.h"
-#include "host/steady_clock.h"
 #include "screen/print_list.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <cstring>
 
+#include "console/steady_clock.h"
 #include "host/refresh.h"
-#include "host/steady_clock.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "host/console_flags.h"
-#include "host/runtime_error.h"
+#include "console/console_flags.h"
+#include "console/runtime_error.h"
+#include "console/screen.h"
 #include "screen/number_format.h"
 #include "screen/print_list.h"
-#include "screen/screen.h"
 #include "screen/text.h"
 
 namespace {

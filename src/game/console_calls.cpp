@@ -1,6 +1,6 @@
+#include "console/key_input.h"
 #include "game/game_steps.h"
 #include "game/roster.h"
-#include "host/key_input.h"
 #include "input/random.h"
 #include "screen/circles.h"
 #include "screen/lines.h"

@@ -1,5 +1,5 @@
+#include "console/key_input.h"
 #include "game/game_steps.h"
-#include "host/key_input.h"
 
 namespace {
 

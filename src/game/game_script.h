@@ -1,8 +1,8 @@
 #pragma once
 
+#include "console/console.h"
 #include "game/cells.h"
 #include "game/pacer.h"
-#include "host/console.h"
 
 // The whole game, from the first statement to end_program. It never returns:
 // the program thread leaves it through ProgramStopped when end_program, the

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/checkpoint.h"
+#include "console/console.h"
 #include "game/cells.h"
 #include "game/pacer.h"
-#include "host/checkpoint.h"
-#include "host/console.h"
 #include "screen/print_list.h"
 
 // What every step of the script works on: the console, the pacer of its

@@ -1,8 +1,8 @@
 #include <array>
 
+#include "console/key_input.h"
 #include "game/game_steps.h"
 #include "game/roster.h"
-#include "host/key_input.h"
 #include "input/line_input.h"
 #include "input/random.h"
 #include "input/timer.h"

@@ -1,4 +1,5 @@
 #include "game/game_steps.h"
+#include "input/end_program.h"
 
 namespace {
 

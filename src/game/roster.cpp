@@ -1,6 +1,6 @@
 #include "game/roster.h"
 
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 
 std::string boxer_name(float number, const std::string& created_name) {
     for (int k = 1; k <= kRosterSize; ++k) {

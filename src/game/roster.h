@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "game/cells.h"
-#include "host/console.h"
 
 // One of the five ready-made boxers. A roster boxer drawn as the opponent
 // keeps its health, super and stamina but hits far more softly.

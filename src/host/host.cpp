@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 #include "host/icon.h"
 
 namespace {

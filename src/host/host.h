@@ -7,9 +7,9 @@
 #include <memory>
 #include <mutex>
 
-#include "host/console.h"
+#include "console/console.h"
+#include "console/keyboard.h"
 #include "host/key_repeat.h"
-#include "host/keyboard.h"
 #include "host/refresh.h"
 #include "host/sdl_clock.h"
 #include "host/sdl_window.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/page.h"
+#include "console/page.h"
 
 // Byte k of each of the first 16 palette entries, in plane k.
 using ColourPlanes = std::array<std::array<uint8_t, 16>, 4>;

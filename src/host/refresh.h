@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/console.h"
+#include "console/console.h"
+#include "console/page.h"
 #include "host/window.h"
-#include "screen/page.h"
 
 // A full-screen mode SDL listed at start-up.
 struct VideoMode {

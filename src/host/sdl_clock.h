@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "host/clock.h"
+#include "console/clock.h"
 
 // The console's clock in the real program: SDL's millisecond tick count and
 // its sleep.

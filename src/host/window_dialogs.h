@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/dialogs.h"
+#include "console/dialogs.h"
 #include "host/refresh.h"
 
 // A message box as the program thread asks for it.

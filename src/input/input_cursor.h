@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "screen/screen.h"
+#include "console/screen.h"
 
 // The cell a graphics page's input cursor covers: the text cell at the
 // cursor, one pixel wide for fonts above 31 and in modes 32 and 256.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/key_input.h"
+#include "console/key_input.h"
 #include "input/input_check.h"
 #include "input/input_cursor.h"
 #include "screen/text.h"

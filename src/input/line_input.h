@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "host/console.h"
+#include "console/console.h"
 #include "input/input_target.h"
 
 // Reads one typed line into the targets; every keystroke is checked at once.

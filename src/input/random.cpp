@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 #include "input/line_input.h"
 #include "screen/text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/console.h"
+#include "console/console.h"
 
 // The next number of the 24-bit generator, in [0, 1).
 float random_single(Console& console, float x, bool given);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "screen/screen.h"
+#include "console/screen.h"
 
 // Bits of `passed` for draw_circle and plot_point.
 enum CirclePassed : uint32_t {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "screen/page.h"
+#include "console/page.h"
 
 // A pixel position on a page, 0-based with y downwards.
 struct Point {

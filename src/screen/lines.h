@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "screen/screen.h"
+#include "console/screen.h"
 
 // Bits of `passed` for draw_line.
 enum LinePassed : uint32_t {

@@ -3,12 +3,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "screen/screen.h"
+#include "console/screen.h"
 
 // One item of a print statement: a text, a number (printed as number_to_text
 // plus one blank) or a comma (the next print zone).
 class PrintItem {
-public:
+  public:
     PrintItem(const char* text) : text_(text) {}
     PrintItem(std::string text) : text_(std::move(text)) {}
     PrintItem(float number);
@@ -17,7 +17,7 @@ public:
     bool is_comma() const { return comma_; }
     const std::string& text() const { return text_; }
 
-private:
+  private:
     PrintItem() : comma_(true) {}
     std::string text_;
     bool comma_ = false;

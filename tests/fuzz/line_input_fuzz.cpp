@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/clock.h"
-#include "host/dialogs.h"
+#include "console/clock.h"
+#include "console/dialogs.h"
 #include "input/input_check.h"
 #include "input/line_input.h"
 #include "screen/text.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 #include "input/random.h"
 #include "support/fight_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 
 // The host runs with SDL's dummy video driver here (no display needed); the
 // window tests under tests/window run the real window under Xvfb.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 #include "host/host.h"
 
 // Not a unit test: tests/window/run_window_tests.sh runs this under Xvfb with

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/console.h"
+#include "console/console.h"
 #include "support/fakes.h"
 
 namespace {

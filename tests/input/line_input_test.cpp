@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/steady_clock.h"
+#include "console/steady_clock.h"
 #include "input/input_check.h"
 #include "screen/text.h"
 #include "support/fakes.h"

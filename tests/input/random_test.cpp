@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 #include "support/fakes.h"
 
 namespace {

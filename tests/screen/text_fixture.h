@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "host/console_flags.h"
-#include "host/runtime_error.h"
+#include "console/console_flags.h"
+#include "console/runtime_error.h"
+#include "console/screen.h"
 #include "screen/font.h"
-#include "screen/screen.h"
 
 // A screen of its own in a display mode (12 unless told otherwise), with the
 // error state a test can read and clear.

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "host/clock.h"
-#include "host/dialogs.h"
+#include "console/clock.h"
+#include "console/dialogs.h"
 
 // A clock that never sleeps: each delay moves time on at once. on_delay lets
 // a test act while the code under test waits (feed a key, order a stop).
 class ManualClock : public Clock {
-public:
+  public:
     uint32_t ticks() override { return now; }
     void delay(uint32_t ms) override {
         now += ms;
@@ -27,7 +27,7 @@ public:
 
 // Dialogs answered from a queue (Yes when it is empty); every question is kept.
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     bool ask_yes_no(const std::string& caption, const std::string& text) override {
         asked.push_back({caption, text});
         if (answers.empty()) {

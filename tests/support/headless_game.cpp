@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/checkpoint.h"
 #include "game/game_script.h"
-#include "host/checkpoint.h"
 #include "screen/text.h"
 
 void CountingPacer::begin(PaceLoop loop) {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "game/cells.h"
 #include "game/pacer.h"
-#include "host/console.h"
 #include "support/fakes.h"
 
 // A key as the KeyBuffer holds it: character byte and scan byte.

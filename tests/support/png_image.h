@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/page.h"
+#include "console/page.h"
 
 // An 8-bit RGB picture, row-major, three bytes a pixel.
 struct RgbImage {

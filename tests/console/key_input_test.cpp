@@ -1,10 +1,10 @@
-#include "host/key_input.h"
+#include "console/key_input.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "host/keyboard.h"
+#include "console/keyboard.h"
 #include "support/fakes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/console.h"
+#include "console/console.h"
 
 // read_key: the oldest KeyBuffer entry as a text of 0, 1 or 2 characters
 // (code 0 and the scan code for extended keys). Never waits.

@@ -1,10 +1,10 @@
-#include "host/key_table.h"
+#include "console/key_table.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/code_page_437.h"
+#include "console/code_page_437.h"
 
 namespace {
 

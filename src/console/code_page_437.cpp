@@ -1,4 +1,4 @@
-#include "host/code_page_437.h"
+#include "console/code_page_437.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/page.h"
+#include "console/page.h"
 
 #include <algorithm>
 

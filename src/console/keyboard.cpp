@@ -1,10 +1,10 @@
-#include "host/keyboard.h"
+#include "console/keyboard.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "host/code_page_437.h"
-#include "host/key_table.h"
+#include "console/code_page_437.h"
+#include "console/key_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/key_buffer.h"
+#include "console/key_buffer.h"
 
 #include <gtest/gtest.h>
 

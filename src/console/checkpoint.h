@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/console.h"
+#include "console/console.h"
 
 // Thrown by stop_program_thread to unwind the program thread; caught only at
 // the thread's entry. No statement runs after it.
@@ -40,7 +40,3 @@ void stop_if_ordered(Console& console);
 // code 0 at once, without the exit handlers (they would tear the window down
 // under the host thread).
 [[noreturn]] void end_on_critical_error(Console& console, const CriticalError& error);
-
-// "Press any key to continue" on the last text row, then a fresh key ends
-// the program.
-[[noreturn]] void end_program(Console& console);

@@ -1,11 +1,11 @@
-#include "host/keyboard.h"
+#include "console/keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/key_table.h"
+#include "console/key_table.h"
 #include "support/fakes.h"
 
 namespace {

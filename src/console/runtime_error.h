@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "host/console_flags.h"
+#include "console/console_flags.h"
 
 // Codes of the errors the console raises most often.
 enum RuntimeErrorCode : int32_t {
@@ -54,7 +54,7 @@ inline bool critical_error_for(int32_t code, CriticalError& out) {
 // The error of the statement now running. Written and read on the program
 // thread only; check_pending tells the script to call the checkpoint.
 class ErrorState {
-public:
+  public:
     explicit ErrorState(ConsoleFlags& flags) : flags_(flags) {}
 
     bool pending() const { return pending_error_ != 0; }
@@ -86,7 +86,7 @@ public:
     uint32_t error_line = 0;
     std::function<void(const CriticalError&)> on_critical;
 
-private:
+  private:
     ConsoleFlags& flags_;
     int32_t pending_error_ = 0;
 };

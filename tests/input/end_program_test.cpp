@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "host/checkpoint.h"
-#include "host/key_input.h"
-#include "host/keyboard.h"
+#include "console/checkpoint.h"
+#include "console/key_input.h"
+#include "console/keyboard.h"
+#include "input/end_program.h"
 #include "support/fakes.h"
 
 namespace {

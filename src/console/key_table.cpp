@@ -1,4 +1,4 @@
-#include "host/key_table.h"
+#include "console/key_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/console.h"
+#include "console/console.h"
 
 // SDL 1.2 key numbers the keyboard tells apart.
 namespace sdl_key {

@@ -5,16 +5,16 @@
 #include <mutex>
 #include <vector>
 
-#include "host/console_flags.h"
-#include "host/runtime_error.h"
-#include "screen/page.h"
+#include "console/console_flags.h"
+#include "console/page.h"
+#include "console/runtime_error.h"
 
 // All display pages and the three page references. The program thread
 // draws; the host thread's refresh reads the display page. Every operation
 // that touches pages holds the page lock while it does, so the refresh never
 // reads a page that is being rebuilt (it may still show a drawing half done).
 class Screen {
-public:
+  public:
     Screen(ErrorState& errors, ConsoleFlags& flags);
 
     ErrorState& errors() { return errors_; }
@@ -57,7 +57,7 @@ public:
     // The start-up text page may still switch to 80x50 on locate.
     bool startup_page_flag = false;
 
-private:
+  private:
     int page_number_handle(int number);  // creates a page number on first use
     void wait_for_refresh_pause();
 

@@ -10,7 +10,7 @@
 // 64 KB above it. The KeyBuffer, the keyboard flag bytes and the tick count
 // live in it.
 class LowMemory {
-public:
+  public:
     static constexpr size_t kSize = 1114099;
     static constexpr size_t kKeyboardFlags1 = 0x417;
     static constexpr size_t kKeyboardFlags2 = 0x418;
@@ -21,7 +21,7 @@ public:
     uint8_t& operator[](size_t address) { return bytes_[address]; }
     uint8_t operator[](size_t address) const { return bytes_[address]; }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
@@ -31,7 +31,7 @@ private:
 // tail and the program thread alone moves the head; each position is
 // published with release order after its slot's bytes are written or read.
 class KeyBuffer {
-public:
+  public:
     static constexpr size_t kHead = 0x41A;
     static constexpr size_t kTail = 0x41C;
     static constexpr uint8_t kFirst = 30;
@@ -50,7 +50,7 @@ public:
     uint8_t head() const;
     uint8_t tail() const;
 
-private:
+  private:
     std::atomic_ref<uint8_t> position(size_t address) const {
         return std::atomic_ref<uint8_t>(memory_[address]);
     }

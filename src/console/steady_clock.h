@@ -3,11 +3,11 @@
 #include <chrono>
 #include <thread>
 
-#include "host/clock.h"
+#include "console/clock.h"
 
 // A Clock on the monotonic clock, for runs without SDL.
 class SteadyClock : public Clock {
-public:
+  public:
     uint32_t ticks() override {
         auto elapsed = std::chrono::steady_clock::now() - start_;
         return static_cast<uint32_t>(
@@ -21,6 +21,6 @@ public:
         }
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

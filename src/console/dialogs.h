@@ -6,7 +6,7 @@
 // a critical error. Called on the program thread; they block it until the
 // user answers. The real program draws them in the window; tests answer them.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // true for Yes.
     virtual bool ask_yes_no(const std::string& caption, const std::string& text) = 0;

@@ -1,4 +1,4 @@
-#include "host/key_buffer.h"
+#include "console/key_buffer.h"
 
 void KeyBuffer::reset() {
     position(kHead).store(kFirst, std::memory_order_release);
@@ -29,8 +29,14 @@ std::optional<std::pair<uint8_t, uint8_t>> KeyBuffer::pop() {
     return entry;
 }
 
-bool KeyBuffer::empty() const { return head() == tail(); }
+bool KeyBuffer::empty() const {
+    return head() == tail();
+}
 
-uint8_t KeyBuffer::head() const { return position(kHead).load(std::memory_order_acquire); }
+uint8_t KeyBuffer::head() const {
+    return position(kHead).load(std::memory_order_acquire);
+}
 
-uint8_t KeyBuffer::tail() const { return position(kTail).load(std::memory_order_acquire); }
+uint8_t KeyBuffer::tail() const {
+    return position(kTail).load(std::memory_order_acquire);
+}

@@ -1,4 +1,4 @@
-#include "host/key_input.h"
+#include "console/key_input.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-#include "host/checkpoint.h"
-#include "host/key_input.h"
+#include "input/end_program.h"
+#include "console/checkpoint.h"
+#include "console/key_input.h"
 #include "screen/text.h"
 
 namespace {

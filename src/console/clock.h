@@ -6,7 +6,7 @@
 // SDL_Delay in the real program; a steady clock headless; a manual clock in
 // tests).
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual uint32_t ticks() = 0;
     // Sleeps about ms milliseconds; 0 yields the processor once.

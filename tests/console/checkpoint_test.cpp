@@ -1,12 +1,12 @@
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <thread>
 
-#include "host/keyboard.h"
-#include "host/steady_clock.h"
+#include "console/keyboard.h"
+#include "console/steady_clock.h"
 #include "support/fakes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/checkpoint.h"
+#include "console/checkpoint.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -36,7 +36,7 @@ struct ScreenPage {
     uint8_t cursor_first_line = 0;
     uint8_t cursor_last_line = 0;
     std::vector<uint8_t> pixels;  // width x height x bytes_per_pixel, row-major
-    uint32_t flags = 7;  // bit 0 owns palette, bit 1 in the page table, bit 2 owns pixels
+    uint32_t flags = 7;           // bit 0 owns palette, bit 1 in the page table, bit 2 owns pixels
     Palette palette{};
     int32_t transparent_colour = -1;
     uint8_t blend_off = 0;

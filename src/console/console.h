@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "host/clock.h"
-#include "host/console_flags.h"
-#include "host/dialogs.h"
-#include "host/key_buffer.h"
-#include "host/runtime_error.h"
-#include "screen/screen.h"
+#include "console/clock.h"
+#include "console/console_flags.h"
+#include "console/dialogs.h"
+#include "console/key_buffer.h"
+#include "console/runtime_error.h"
+#include "console/screen.h"
 
 // The clock base fixed at start-up: milliseconds since local midnight =
 // (ticks - base_ticks + base_ms) mod 86,400,000 in unsigned 32-bit arithmetic.

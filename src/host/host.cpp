@@ -97,8 +97,8 @@ constexpr std::array<const char*, 21> kArrow = {
 
 }  // namespace
 
-Host::Host(ProgramBody body)
-    : body_(std::move(body)), console_(clock_, dialogs_), keyboard_(console_) {}
+Host::Host(ProgramBody body, DisplaySettings display)
+    : body_(std::move(body)), display_(display), console_(clock_, dialogs_), keyboard_(console_) {}
 
 Host::~Host() = default;
 

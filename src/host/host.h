@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "host/display_settings.h"
 #include "host/key_repeat.h"
 #include "host/refresh.h"
 #include "host/sdl_clock.h"
@@ -29,7 +30,7 @@ class Host {
     static constexpr int kSdlInitFailed = 100;
     static constexpr int kTtfInitFailed = 7000;
 
-    explicit Host(ProgramBody body);
+    explicit Host(ProgramBody body, DisplaySettings display = {});
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -44,6 +45,8 @@ class Host {
     // Called on the host thread after each pass of the host loop.
     std::function<void(Host&)> after_pass;
     bool dialog_open() const { return dialogs_.is_open(); }
+    // How the window starts before run, how the player left it after.
+    const DisplaySettings& display_settings() const { return display_; }
 
   private:
     static int program_thread_entry(void* host);
@@ -68,6 +71,7 @@ class Host {
     void timed_event_scan();
 
     ProgramBody body_;
+    DisplaySettings display_;
     SdlClock clock_;
     WindowDialogs dialogs_;
     Console console_;

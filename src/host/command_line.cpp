@@ -1,0 +1,176 @@
+#include "host/command_line.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <string_view>
+
+#ifndef BOXING_VERSION
+#define BOXING_VERSION "unknown"
+#endif
+
+namespace {
+
+enum OptionCode : int {
+    kHelp = 'h',
+    kVersion = 'V',
+    kFullScreen = 256,
+    kWindow,
+    kScale,
+    kScreenshotDir,
+};
+
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"fullscreen", no_argument, nullptr, kFullScreen},
+    {"window", no_argument, nullptr, kWindow},
+    {"scale", required_argument, nullptr, kScale},
+    {"screenshot-dir", required_argument, nullptr, kScreenshotDir},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr const char* kShortOptions = "+:hV";
+
+// The long option whose code is code, or null.
+const option* find_option(int code) {
+    for (const option& entry : kOptions) {
+        if (entry.name != nullptr && entry.val == code) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The option as it is written in full: "--scale", or "-x" for a short one.
+std::string option_label(int code) {
+    const option* known = find_option(code);
+    if (known != nullptr) {
+        return std::string("--") + known->name;
+    }
+    return std::string("-") + static_cast<char>(code);
+}
+
+// A whole number from kMinScale to kMaxScale, nothing else.
+std::optional<int> parse_scale(std::string_view text) {
+    int value = 0;
+    auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem != std::errc() || end != text.data() + text.size() || value < kMinScale ||
+        value > kMaxScale) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string absolute_path(const std::string& path, const std::string& start_folder) {
+    if (!path.empty() && path.front() == '/') {
+        return path;
+    }
+    if (start_folder.empty()) {
+        return "";
+    }
+    if (start_folder.back() == '/') {
+        return start_folder + path;
+    }
+    return start_folder + "/" + path;
+}
+
+CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
+                                     const std::string& start_folder) {
+    // getopt_long wants writable C strings and keeps its place in globals:
+    // optind = 0 starts it afresh, opterr = 0 keeps its own messages off.
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("boxing"));
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size()) - 1;
+    optind = 0;
+    opterr = 0;
+
+    CommandLineResult result;
+    CommandLine& options = result.options;
+    for (;;) {
+        const int code = getopt_long(argc, argv.data(), kShortOptions, kOptions, nullptr);
+        if (code == -1) {
+            break;
+        }
+        switch (code) {
+            case kHelp:
+                options.help = true;
+                break;
+            case kVersion:
+                options.version = true;
+                break;
+            case kFullScreen:
+                options.full_screen = true;
+                break;
+            case kWindow:
+                options.full_screen = false;
+                break;
+            case kScale:
+                options.scale = parse_scale(optarg);
+                if (!options.scale) {
+                    result.error = std::string("boxing: invalid scale '") + optarg +
+                                   "': a whole number from 1 to 8";
+                    return result;
+                }
+                break;
+            case kScreenshotDir: {
+                std::string folder = absolute_path(optarg, start_folder);
+                if (std::string_view(optarg).empty() || folder.empty()) {
+                    result.error =
+                        std::string("boxing: invalid screenshot folder '") + optarg + "'" +
+                        (std::string_view(optarg).empty() ? ": it is empty"
+                                                          : ": the current folder cannot be read");
+                    return result;
+                }
+                options.screenshot_dir = folder;
+                break;
+            }
+            case ':':
+                result.error = "boxing: option '" + option_label(optopt) + "' requires an argument";
+                return result;
+            default: {
+                // '?': an unknown option (optopt 0 for a long one), or a
+                // long option without a value given one.
+                const option* known = find_option(optopt);
+                if (known != nullptr) {
+                    result.error =
+                        "boxing: option '" + option_label(optopt) + "' doesn't allow an argument";
+                } else if (optopt != 0) {
+                    result.error = std::string("boxing: invalid option -- '") +
+                                   static_cast<char>(optopt) + "'";
+                } else {
+                    result.error =
+                        std::string("boxing: unrecognized option '") + argv[optind - 1] + "'";
+                }
+                return result;
+            }
+        }
+    }
+    if (optind < argc) {
+        result.error = std::string("boxing: unexpected argument '") + argv[optind] + "'";
+    }
+    return result;
+}
+
+std::string usage_text() {
+    return "Usage: boxing [OPTION]...\n"
+           "A boxing game for one player at the keyboard.\n"
+           "\n"
+           "      --fullscreen          start in full screen\n"
+           "      --window              start in a window\n"
+           "      --scale=N             the window's size as a whole factor of 640x480, 1 to 8\n"
+           "      --screenshot-dir=DIR  save screenshots (Print Screen) into DIR\n"
+           "  -h, --help                show this help and exit\n"
+           "  -V, --version             show the version and exit\n";
+}
+
+std::string version_text() {
+    return std::string("boxing ") + BOXING_VERSION + "\n";
+}

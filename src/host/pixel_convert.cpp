@@ -1,5 +1,6 @@
 #include "host/pixel_convert.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -12,10 +13,6 @@ namespace {
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 #if defined(__x86_64__) || defined(__i386__)
-bool processor_has_shuffles() {
-    return __builtin_cpu_supports("ssse3");
-}
-
 // 16 pixels per step: each byte plane of the colours is looked up by one
 // shuffle, then the planes are interleaved into pixels. Returns how many
 // pixels it did; a block with a colour above 15 ends it.
@@ -53,17 +50,78 @@ __attribute__((target("ssse3"))) int shuffle_blocks(const uint8_t* from, uint32_
     }
     return x;
 }
-#else
-bool processor_has_shuffles() {
-    return false;
+
+// 32 pixels per step: eight at a time, each colour number picks its entry
+// from the first eight palette entries and from the next eight, and bit 3
+// of the number chooses between the two. Returns how many pixels it did; a
+// block with a colour above 15 ends it.
+__attribute__((target("avx2"))) int wide_blocks(const uint8_t* from, uint32_t* to, int count,
+                                                const Palette& palette) {
+    const __m256i first_eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&palette[0]));
+    const __m256i next_eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&palette[8]));
+    const __m256i high_nibbles = _mm256_set1_epi8(static_cast<char>(0xF0));
+    int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+        if (!_mm256_testz_si256(block, high_nibbles)) {
+            break;
+        }
+        for (int part = 0; part < 32; part += 8) {
+            __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + x + part));
+            __m256i index = _mm256_cvtepu8_epi32(eight);
+            __m256i low = _mm256_permutevar8x32_epi32(first_eight, index);
+            __m256i high = _mm256_permutevar8x32_epi32(next_eight, index);
+            __m256 bit_3_in_sign = _mm256_castsi256_ps(_mm256_slli_epi32(index, 28));
+            __m256 pixels = _mm256_blendv_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high),
+                                             bit_3_in_sign);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x + part),
+                                _mm256_castps_si256(pixels));
+        }
+    }
+    return x;
 }
 #endif
 
+bool processor_has(ConversionPath path) {
+    switch (path) {
+        case ConversionPath::kOneByOne:
+            return true;
+        case ConversionPath::kPairs:
+            return kLittleEndian;
+#if defined(__x86_64__) || defined(__i386__)
+        case ConversionPath::kShuffles:
+            return kLittleEndian && __builtin_cpu_supports("ssse3");
+        case ConversionPath::kWide:
+            return kLittleEndian && __builtin_cpu_supports("avx2");
+#else
+        default:
+            return false;
+#endif
+    }
+    return false;
+}
+
 }  // namespace
 
+std::vector<ConversionPath> available_conversion_paths() {
+    std::vector<ConversionPath> paths;
+    for (ConversionPath path : {ConversionPath::kOneByOne, ConversionPath::kPairs,
+                                ConversionPath::kShuffles, ConversionPath::kWide}) {
+        if (processor_has(path)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
 PixelConverter::PixelConverter(const Palette& palette, bool sixteen_colours)
-    : palette_(palette), sixteen_colours_(sixteen_colours) {
-    if (!sixteen_colours_) {
+    : PixelConverter(palette, sixteen_colours, available_conversion_paths().back()) {}
+
+PixelConverter::PixelConverter(const Palette& palette, bool sixteen_colours, ConversionPath path)
+    : palette_(palette),
+      sixteen_colours_(sixteen_colours),
+      path_(processor_has(path) ? path : ConversionPath::kOneByOne) {
+    if (!sixteen_colours_ || path_ == ConversionPath::kOneByOne) {
         return;
     }
     for (uint32_t second = 0; second < 16; ++second) {
@@ -76,25 +134,24 @@ PixelConverter::PixelConverter(const Palette& palette, bool sixteen_colours)
             planes_[byte][colour] = static_cast<uint8_t>(palette[colour] >> (8 * byte));
         }
     }
-    shuffles_ = kLittleEndian && processor_has_shuffles();
 }
 
 void PixelConverter::convert(const uint8_t* from, uint32_t* to, int count) const {
     int done = 0;
-    while (sixteen_colours_ && kLittleEndian && done + 8 <= count) {
-        int step = shuffles_ ? convert_shuffled(from + done, to + done, count - done) : 0;
+    while (sixteen_colours_ && path_ != ConversionPath::kOneByOne && done + 8 <= count) {
+        int step = convert_blocks(from + done, to + done, count - done);
         step += convert_pairs(from + done + step, to + done + step, count - done - step);
         done += step;
         if (done + 8 <= count) {
             // Eight bytes with a colour above 15: one by one.
-            convert_plain(from + done, to + done, 8);
+            convert_one_by_one(from + done, to + done, 8);
             done += 8;
         }
     }
-    convert_plain(from + done, to + done, count - done);
+    convert_one_by_one(from + done, to + done, count - done);
 }
 
-void PixelConverter::convert_plain(const uint8_t* from, uint32_t* to, int count) const {
+void PixelConverter::convert_one_by_one(const uint8_t* from, uint32_t* to, int count) const {
     for (int x = 0; x < count; ++x) {
         to[x] = palette_[from[x]];
     }
@@ -117,13 +174,18 @@ int PixelConverter::convert_pairs(const uint8_t* from, uint32_t* to, int count) 
     return x;
 }
 
-int PixelConverter::convert_shuffled(const uint8_t* from, uint32_t* to, int count) const {
+int PixelConverter::convert_blocks(const uint8_t* from, uint32_t* to, int count) const {
 #if defined(__x86_64__) || defined(__i386__)
-    return shuffle_blocks(from, to, count, planes_);
+    if (path_ == ConversionPath::kWide) {
+        return wide_blocks(from, to, count, palette_);
+    }
+    if (path_ == ConversionPath::kShuffles) {
+        return shuffle_blocks(from, to, count, planes_);
+    }
 #else
     (void)from;
     (void)to;
     (void)count;
-    return 0;
 #endif
+    return 0;
 }

@@ -272,7 +272,12 @@ TEST_F(HostTest, ModeSwitchesAndDrawingThenTheWindowIsClosed) {
     EXPECT_EQ(host.run(), 0);
     EXPECT_TRUE(drawn.load());
     EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
-    EXPECT_EQ(host.refresh()->window_width(), 320) << "mode 13 was the last";
+    // Mode 13 was the last: its 320x200 page at the window's whole factor.
+    EXPECT_EQ(host.refresh()->page_size(), (Size{320, 200}));
+    int factor = host.refresh()->window_width() / 320;
+    EXPECT_GE(factor, 1);
+    EXPECT_EQ(host.refresh()->window_width(), 320 * factor);
+    EXPECT_EQ(host.refresh()->window_height(), 200 * factor);
 }
 
 TEST_F(HostTest, OffScreenAskedForByNameRuns) {

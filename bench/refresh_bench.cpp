@@ -202,15 +202,13 @@ void WholePageOurs(benchmark::State& state) {
     MemoryWindow window;
     DisplayRefresh refresh(machine.console, window, {}, {1, false});
     refresh.refresh();
-    // Two pictures that differ in every pixel, in turn.
-    std::vector<uint8_t> pictures[2];
-    for (int seed = 0; seed < 2; ++seed) {
-        draw_busy_picture(machine.page(), seed);
-        pictures[seed] = machine.page().pixels;
-    }
-    int frame = 0;
+    // Two pictures that differ in every pixel, in turn: swapped in, so that
+    // only the refresh is timed.
+    draw_busy_picture(machine.page(), 1);
+    std::vector<uint8_t> other = machine.page().pixels;
+    draw_busy_picture(machine.page(), 0);
     for (auto _ : state) {
-        machine.page().pixels = pictures[++frame & 1];
+        machine.page().pixels.swap(other);
         refresh.refresh();
     }
     state.SetBytesProcessed(state.iterations() * 640 * 480 * 4);

@@ -30,6 +30,10 @@ class PictureScaler {
   public:
     PictureScaler(const Placement& placement, Size page);
 
+    bool made_for(const Placement& placement, Size page) const {
+        return placement == placement_ && page == page_;
+    }
+
     // The part of the surface that the page rectangle covers, cut to the
     // surface.
     PixelRect surface_rect(const PixelRect& page_rect) const;

@@ -51,32 +51,46 @@ __attribute__((target("ssse3"))) int shuffle_blocks(const uint8_t* from, uint32_
     return x;
 }
 
-// 32 pixels per step: eight at a time, each colour number picks its entry
-// from the first eight palette entries and from the next eight, and bit 3
-// of the number chooses between the two. Returns how many pixels it did; a
-// block with a colour above 15 ends it.
+// 32 pixels per step: the same shuffles on both 128-bit halves of a 256-bit
+// register, whose interleaving leaves pixels 0-7 and 16-23 in one pair of
+// registers and 8-15 and 24-31 in the other; the halves are then put back in
+// order. Returns how many pixels it did; a block with a colour above 15 ends
+// it.
 __attribute__((target("avx2"))) int wide_blocks(const uint8_t* from, uint32_t* to, int count,
-                                                const Palette& palette) {
-    const __m256i first_eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&palette[0]));
-    const __m256i next_eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&palette[8]));
+                                                const ColourPlanes& planes) {
+    // (No helper lambda: it would not share this function's target.)
+    const __m256i blue = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0].data())));
+    const __m256i green = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1].data())));
+    const __m256i red = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2].data())));
+    const __m256i alpha = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[3].data())));
     const __m256i high_nibbles = _mm256_set1_epi8(static_cast<char>(0xF0));
     int x = 0;
     for (; x + 32 <= count; x += 32) {
-        __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
-        if (!_mm256_testz_si256(block, high_nibbles)) {
+        __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+        if (!_mm256_testz_si256(index, high_nibbles)) {
             break;
         }
-        for (int part = 0; part < 32; part += 8) {
-            __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + x + part));
-            __m256i index = _mm256_cvtepu8_epi32(eight);
-            __m256i low = _mm256_permutevar8x32_epi32(first_eight, index);
-            __m256i high = _mm256_permutevar8x32_epi32(next_eight, index);
-            __m256 bit_3_in_sign = _mm256_castsi256_ps(_mm256_slli_epi32(index, 28));
-            __m256 pixels = _mm256_blendv_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high),
-                                             bit_3_in_sign);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x + part),
-                                _mm256_castps_si256(pixels));
-        }
+        __m256i b = _mm256_shuffle_epi8(blue, index);
+        __m256i g = _mm256_shuffle_epi8(green, index);
+        __m256i r = _mm256_shuffle_epi8(red, index);
+        __m256i a = _mm256_shuffle_epi8(alpha, index);
+        __m256i bg_low = _mm256_unpacklo_epi8(b, g);
+        __m256i bg_high = _mm256_unpackhi_epi8(b, g);
+        __m256i ra_low = _mm256_unpacklo_epi8(r, a);
+        __m256i ra_high = _mm256_unpackhi_epi8(r, a);
+        __m256i pixels_0_3 = _mm256_unpacklo_epi16(bg_low, ra_low);      // and 16-19
+        __m256i pixels_4_7 = _mm256_unpackhi_epi16(bg_low, ra_low);      // and 20-23
+        __m256i pixels_8_11 = _mm256_unpacklo_epi16(bg_high, ra_high);   // and 24-27
+        __m256i pixels_12_15 = _mm256_unpackhi_epi16(bg_high, ra_high);  // and 28-31
+        auto* out = reinterpret_cast<__m256i*>(to + x);
+        _mm256_storeu_si256(out + 0, _mm256_permute2x128_si256(pixels_0_3, pixels_4_7, 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(pixels_8_11, pixels_12_15, 0x20));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(pixels_0_3, pixels_4_7, 0x31));
+        _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(pixels_8_11, pixels_12_15, 0x31));
     }
     return x;
 }
@@ -177,7 +191,7 @@ int PixelConverter::convert_pairs(const uint8_t* from, uint32_t* to, int count) 
 int PixelConverter::convert_blocks(const uint8_t* from, uint32_t* to, int count) const {
 #if defined(__x86_64__) || defined(__i386__)
     if (path_ == ConversionPath::kWide) {
-        return wide_blocks(from, to, count, palette_);
+        return wide_blocks(from, to, count, planes_);
     }
     if (path_ == ConversionPath::kShuffles) {
         return shuffle_blocks(from, to, count, planes_);

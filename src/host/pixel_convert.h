@@ -15,7 +15,7 @@ enum class ConversionPath {
     kOneByOne,
     kPairs,     // two pixels per table look-up
     kShuffles,  // 16 pixels per step with byte shuffles (SSSE3)
-    kWide,      // 32 pixels per step with 256-bit permutes (AVX2)
+    kWide,      // 32 pixels per step with 256-bit shuffles (AVX2)
 };
 
 // The paths this processor can take, slowest first.

@@ -342,7 +342,10 @@ Frame DisplayRefresh::begin_frame(const SurfacePixels& surface) {
 std::vector<PixelRect> DisplayRefresh::draw(const Frame& frame, const PageShape& shape, bool full,
                                             const std::vector<PixelRect>& changed) {
     Size page = shape.pixels();
-    PictureScaler scaler(placement_, page);
+    if (!scaler_ || !scaler_->made_for(placement_, page)) {
+        scaler_.emplace(placement_, page);
+    }
+    const PictureScaler& scaler = *scaler_;
     PixelRect whole_page{0, 0, page.width, page.height};
     if (shape.kind == PageKind::kIndexed && overlay_ == nullptr) {
         if (changed.empty()) {

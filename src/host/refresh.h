@@ -122,6 +122,7 @@ class DisplayRefresh {
 
     Size page_size_;
     Placement placement_;
+    std::optional<PictureScaler> scaler_;
     bool have_surface_ = false;
     bool force_mode_set_ = false;
     bool frame_valid_ = false;

@@ -14,8 +14,9 @@
 //
 // Both sides of a fight frame draw into the same SDL window (the dummy video
 // driver, unless SDL_VIDEODRIVER says otherwise), so the present costs the
-// same on both. The other entries are figures on their own: a refresh that
-// finds the page unchanged, and each conversion path.
+// same on both. The other entries are figures on their own: SDL's update of
+// the whole window, a refresh that finds the page unchanged, and each
+// conversion path.
 //
 //   tools/bench_ratios.py build/bench/bench/boxing_bench
 
@@ -197,6 +198,22 @@ void FightFrameBaseline(benchmark::State& state, int factor) {
     SDL_Quit();
 }
 
+// What SDL costs to show the whole window once: the texture upload and the
+// present that follow every changed frame, ours (a few rectangles uploaded,
+// the present coming at the next event pump) as well as SDL's.
+void WholeWindowUpdate(benchmark::State& state, int factor) {
+    start_sdl_video();
+    SDL_Surface* screen = SDL_SetVideoMode(640 * factor, 480 * factor, 32, SDL_RESIZABLE);
+    if (screen == nullptr) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        for (auto _ : state) {
+            SDL_UpdateRect(screen, 0, 0, 0, 0);
+        }
+    }
+    SDL_Quit();
+}
+
 void WholePageOurs(benchmark::State& state) {
     ModeTwelveConsole machine;
     MemoryWindow window;
@@ -251,6 +268,10 @@ void register_benchmarks() {
         std::string name = "Compare/fight-frame-x" + std::to_string(factor);
         benchmark::RegisterBenchmark((name + "/ours").c_str(), FightFrameOurs, factor);
         benchmark::RegisterBenchmark((name + "/baseline").c_str(), FightFrameBaseline, factor);
+    }
+    for (int factor : {1, 2, 3}) {
+        benchmark::RegisterBenchmark(("SdlWholeWindowUpdate/x" + std::to_string(factor)).c_str(),
+                                     WholeWindowUpdate, factor);
     }
     benchmark::RegisterBenchmark("Compare/whole-page-x1/ours", WholePageOurs);
     benchmark::RegisterBenchmark("Compare/whole-page-x1-memset/baseline", WholePageMemset);

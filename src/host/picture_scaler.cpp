@@ -46,19 +46,27 @@ PictureScaler::PictureScaler(const Placement& placement, Size page)
             picture.width > 0 ? int64_t{x - picture.x} * page_.width / picture.width : 0;
         column_of_[x] = static_cast<int>(std::clamp<int64_t>(column, 0, page_.width - 1));
     }
+    if (page_.empty()) {
+        return;  // nothing to draw, ever
+    }
+    for (int column = 0; column <= page_.width; ++column) {
+        first_x_.push_back(first_surface_pixel(column, picture.x, picture.width, page_.width));
+    }
+    for (int row = 0; row <= page_.height; ++row) {
+        first_y_.push_back(first_surface_pixel(row, picture.y, picture.height, page_.height));
+    }
 }
 
-int PictureScaler::first_x(int column) const {
-    const PixelRect& picture = placement_.picture;
-    return first_surface_pixel(column, picture.x, picture.width, page_.width);
+PixelRect PictureScaler::within_page(const PixelRect& rect) const {
+    int left = std::clamp(rect.x, 0, page_.width);
+    int right = std::clamp(rect.x + rect.width, left, page_.width);
+    int top = std::clamp(rect.y, 0, page_.height);
+    int bottom = std::clamp(rect.y + rect.height, top, page_.height);
+    return {left, top, right - left, bottom - top};
 }
 
-int PictureScaler::first_y(int row) const {
-    const PixelRect& picture = placement_.picture;
-    return first_surface_pixel(row, picture.y, picture.height, page_.height);
-}
-
-PixelRect PictureScaler::surface_rect(const PixelRect& page_rect) const {
+PixelRect PictureScaler::surface_rect(const PixelRect& asked) const {
+    PixelRect page_rect = within_page(asked);
     if (page_.empty() || placement_.picture.empty() || page_rect.empty()) {
         return {};
     }
@@ -99,8 +107,9 @@ void PictureScaler::widen_row(const uint32_t* page_row, int first, int last,
     }
 }
 
-void PictureScaler::draw(const Frame& frame, const PixelRect& page_rect,
+void PictureScaler::draw(const Frame& frame, const PixelRect& asked,
                          const PageRowSource& source) const {
+    PixelRect page_rect = within_page(asked);
     PixelRect area = surface_rect(page_rect);
     if (area.empty() || frame.width < placement_.surface.width ||
         frame.height < placement_.surface.height) {

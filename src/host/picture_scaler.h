@@ -43,17 +43,22 @@ class PictureScaler {
     void draw(const Frame& frame, const PixelRect& page_rect, const PageRowSource& source) const;
 
   private:
+    PixelRect within_page(const PixelRect& rect) const;
     // Page columns [first, last) drawn into one surface row at the picture's
     // whole factor or through the column table.
     void widen_row(const uint32_t* page_row, int first, int last, uint32_t* surface_row) const;
-    int first_x(int column) const;
-    int first_y(int row) const;
+    int first_x(int column) const { return first_x_[static_cast<size_t>(column)]; }
+    int first_y(int row) const { return first_y_[static_cast<size_t>(row)]; }
 
     Placement placement_;
     Size page_;
     // The picture's whole factor across, or 0 for a stretched width.
     int factor_x_ = 0;
-    // For a stretched width: the page column of each surface column.
+    // The page column of each surface column.
     std::vector<int> column_of_;
+    // The first surface column of each page column and the first surface row
+    // of each page row, one more for the end.
+    std::vector<int> first_x_;
+    std::vector<int> first_y_;
     mutable std::vector<uint32_t> page_row_;
 };

@@ -18,6 +18,9 @@
 #    difficulty screen to "Press any key to continue", closing the window and
 #    Ctrl+Break at many moments, key floods and bad typed input; with the
 #    processor and memory figures.
+# 4. display_tests.py: the window on other desktops: factor 2 on 1920x1080,
+#    a resize, an uncovered window, Alt+Enter, a 320x240 desktop, 8-bit and
+#    16-bit displays, the processor use at factor 2, the memory at factor 4.
 set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
@@ -208,6 +211,8 @@ else
 fi
 echo "== the whole program as a person plays it (window_tests.py)"
 python3 "$here/window_tests.py" "$game" || fail "the whole-program window tests"
+echo "== the display on other desktops (display_tests.py)"
+python3 "$here/display_tests.py" "$game" || fail "the display window tests"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- probe output"

@@ -52,10 +52,10 @@ __attribute__((target("ssse3"))) int shuffle_blocks(const uint8_t* from, uint32_
 }
 
 // 32 pixels per step: the same shuffles on both 128-bit halves of a 256-bit
-// register, whose interleaving leaves pixels 0-7 and 16-23 in one pair of
-// registers and 8-15 and 24-31 in the other; the halves are then put back in
-// order. Returns how many pixels it did; a block with a colour above 15 ends
-// it.
+// register, whose interleaving leaves pixels 0-3 and 16-19 in one register,
+// 4-7 and 20-23 in the next, and so on; each half is stored where its pixels
+// go (a store of the high half costs less than a cross-half permute).
+// Returns how many pixels it did; a block with a colour above 15 ends it.
 __attribute__((target("avx2"))) int wide_blocks(const uint8_t* from, uint32_t* to, int count,
                                                 const ColourPlanes& planes) {
     // (No helper lambda: it would not share this function's target.)
@@ -86,11 +86,11 @@ __attribute__((target("avx2"))) int wide_blocks(const uint8_t* from, uint32_t* t
         __m256i pixels_4_7 = _mm256_unpackhi_epi16(bg_low, ra_low);      // and 20-23
         __m256i pixels_8_11 = _mm256_unpacklo_epi16(bg_high, ra_high);   // and 24-27
         __m256i pixels_12_15 = _mm256_unpackhi_epi16(bg_high, ra_high);  // and 28-31
-        auto* out = reinterpret_cast<__m256i*>(to + x);
-        _mm256_storeu_si256(out + 0, _mm256_permute2x128_si256(pixels_0_3, pixels_4_7, 0x20));
-        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(pixels_8_11, pixels_12_15, 0x20));
-        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(pixels_0_3, pixels_4_7, 0x31));
-        _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(pixels_8_11, pixels_12_15, 0x31));
+        auto* out = reinterpret_cast<__m128i*>(to + x);
+        _mm256_storeu2_m128i(out + 4, out + 0, pixels_0_3);
+        _mm256_storeu2_m128i(out + 5, out + 1, pixels_4_7);
+        _mm256_storeu2_m128i(out + 6, out + 2, pixels_8_11);
+        _mm256_storeu2_m128i(out + 7, out + 3, pixels_12_15);
     }
     return x;
 }

@@ -9,6 +9,7 @@
 #include "game/real_pacer.h"
 #include "host/command_line.h"
 #include "host/host.h"
+#include "host/session_recording.h"
 
 namespace {
 
@@ -44,14 +45,23 @@ int main(int argc, char** argv) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
     }
+    SessionRecording recording;
+    if (!recording.open(command_line.options)) {
+        return SessionRecording::kBadRecording;
+    }
+    if (recording.headless()) {
+        return recording.run_headless();
+    }
     DisplaySettings display;
     display.scale = command_line.options.scale.value_or(0);
     display.full_screen = command_line.options.full_screen.value_or(false);
+    GameCells cells;
     Host host(
-        [](Console& console) {
+        [&cells](Console& console) {
             RealPacer pacer;
-            run_game(console, pacer);
+            run_game(console, pacer, cells);
         },
         display);
-    return host.run();
+    recording.observe(host.console(), cells);
+    return recording.exit_code(host.run());
 }

@@ -169,7 +169,7 @@ bool Reader::position(std::string_view what, std::string_view step, std::string_
     if (!parse_number(step, at.step)) {
         return fail("bad step " + quoted(step) + " in " + quoted(what));
     }
-    if (!parse_number(line, at.line) || at.line == 0) {
+    if (!parse_number(line, at.line)) {
         return fail("bad statement number " + quoted(line) + " in " + quoted(what));
     }
     const std::vector<RecordedEvent>& events = recording_.events;

@@ -118,6 +118,13 @@ bool Replayer::wait_ended_by_key(bool timed, bool, uint32_t waited_ms) {
         return true;
     }
     if (!timed) {
+        // The stop ends a wait too: a session closed during this one stopped
+        // at the checkpoint right after it.
+        const std::optional<RecordedEnd>& end = recording_.end;
+        if (next_ == recording_.events.size() && end && !end->game_over &&
+            end->at.step == console_.position.step + 1) {
+            finish(ReplayVerdict::Kind::kRecordingEnds);
+        }
         diverge("the game waits for a key, which the recording does not press");
     }
     return false;  // a timed wait the player let run out
@@ -168,7 +175,10 @@ void Replayer::program_stopping() {
 
 void Replayer::finish(ReplayVerdict::Kind kind, std::string detail) {
     verdict_.kind = kind;
-    verdict_.at = console_.position;
+    // Where a recording that ends early ends is its own to say; a crash
+    // leaves no end line, and the replay stops after its last entry.
+    const bool recorded_end = kind == ReplayVerdict::Kind::kRecordingEnds && recording_.end;
+    verdict_.at = recorded_end ? recording_.end->at : console_.position;
     verdict_.detail = std::move(detail);
     console_.flags.exit_requested.store(1);
     stop_program_thread(console_);

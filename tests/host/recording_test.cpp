@@ -95,7 +95,7 @@ TEST(Recording, BadRecordingsNameTheFileTheLineAndTheProblem) {
         {kSeeded + "key 9 9 300 11 0\n", "game.rec:4: bad character '300' in 'key': a byte, 0-255"},
         {kSeeded + "key 9 9 48 -1 0\n", "game.rec:4: bad scan '-1' in 'key': a byte, 0-255"},
         {kSeeded + "key x 9 48 11 0\n", "game.rec:4: bad step 'x' in 'key'"},
-        {kSeeded + "key 9 0 48 11 0\n", "game.rec:4: bad statement number '0' in 'key'"},
+        {kSeeded + "key 9 -9 48 11 0\n", "game.rec:4: bad statement number '-9' in 'key'"},
         {kSeeded + "key 9 9 48 11 4294967296\n",
          "game.rec:4: bad milliseconds '4294967296' in 'key'"},
         {kSeeded + "key 9 9 48 11 \n", "game.rec:4: bad milliseconds '' in 'key'"},

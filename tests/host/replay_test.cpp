@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,9 +197,78 @@ TEST(Replay, KeysPressedDuringCountsAndBannersReplay) {
     EXPECT_EQ(result.out, outcome_text(session.recording));
 }
 
-// The window closed in the middle of a round: the replay goes as far as the
-// session did and says where that was.
-TEST(Replay, ASessionStoppedInARoundReplaysToWhereItStopped) {
+// The end line of a stopped session: its step and statement.
+ScriptPosition stopped_at(const std::string& recording) {
+    const std::vector<std::string> end = lines_of(recording, "end ");
+    ScriptPosition at;
+    char how[16] = {};
+    if (end.size() != 1 ||
+        std::sscanf(end[0].c_str(), "end %lu %u %15s", &at.step, &at.line, how) != 3 ||
+        std::string(how) != "stopped") {
+        ADD_FAILURE() << "no single 'end ... stopped' line in:\n" << recording;
+    }
+    return at;
+}
+
+std::string ends_at(const ScriptPosition& at) {
+    return "the recording ends at statement " + std::to_string(at.line) + " (step " +
+           std::to_string(at.step) + "), before the game's end\n";
+}
+
+// The window closed in the middle of the game: the replay goes as far as
+// the session did and says where that was.
+TEST(Replay, StoppedSessionsReplayToWhereTheyStopped) {
+    struct Moment {
+        const char* what;
+        const char* difficulty;
+        bool create;
+        // Called at every delay of the clock: true to stop now.
+        std::function<bool(HeadlessGame&)> stop_now;
+    };
+    const std::vector<Moment> moments = {
+        {"in a round", "1", false,
+         [](HeadlessGame& game) { return game.pacer.passes(PaceLoop::kFightPass) >= 700; }},
+        {"in a round break's wait", "0", false,
+         [](HeadlessGame& game) { return game.console.position.line == 155; }},
+        {"typing the name", "1", true,
+         [](HeadlessGame& game) { return game.cells.created_name == "AB"; }},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.what);
+        RecordedSession session;
+        HeadlessGame& game = session.game;
+        game.type_line(moment.difficulty);
+        if (moment.create) {
+            game.queue(kUpKey);
+            game.queue(kEnterKeyPress);
+            game.type("ABC");
+        } else {
+            game.queue(kEnterKeyPress);
+        }
+        game.pacer.on_pass = [&game](PaceLoop loop) {
+            const uint64_t pass = game.pacer.passes(PaceLoop::kFightPass);
+            if (loop == PaceLoop::kFightPass && pass % 30 == 0) {
+                game.press(pass % 60 == 0 ? kRightKey : kDownKey);
+            }
+        };
+        game.on_delay = [&] {
+            if (moment.stop_now(game)) {
+                game.stop_now();
+            }
+        };
+        session.play();
+        ASSERT_FALSE(session.ended);
+        EXPECT_TRUE(lines_of(session.recording, "outcome ").empty());
+        const ScriptPosition end = stopped_at(session.recording);
+        const Replay result = replay(session.recording);
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out, ends_at(end));
+    }
+}
+
+// Cut off after its tenth key, as a crash leaves it: the replay takes that
+// key and stops at the next one the script asks for.
+TEST(Replay, ARecordingCutShortReplaysToItsLastEntry) {
     RecordedSession session;
     HeadlessGame& game = session.game;
     game.type_line("1");
@@ -206,29 +276,13 @@ TEST(Replay, ASessionStoppedInARoundReplaysToWhereItStopped) {
     game.pacer.on_pass = [&game](PaceLoop loop) {
         const uint64_t pass = game.pacer.passes(PaceLoop::kFightPass);
         if (loop == PaceLoop::kFightPass && pass % 30 == 0) {
-            game.press(pass % 60 == 0 ? kRightKey : kDownKey);
+            game.press(kRightKey);
         }
         if (pass == 700) {
             game.stop_now();
         }
     };
     session.play();
-    ASSERT_FALSE(session.ended);
-    const std::vector<std::string> end = lines_of(session.recording, "end ");
-    ASSERT_EQ(end.size(), 1u);
-    EXPECT_EQ(end[0].substr(end[0].size() - 8), " stopped");
-    EXPECT_TRUE(lines_of(session.recording, "outcome ").empty());
-    uint64_t step = 0;
-    uint32_t line = 0;
-    ASSERT_EQ(std::sscanf(end[0].c_str(), "end %lu %u", &step, &line), 2);
-
-    const Replay stopped = replay(session.recording);
-    EXPECT_EQ(stopped.code, 0) << stopped.err;
-    EXPECT_EQ(stopped.out, "the recording ends at statement " + std::to_string(line) + " (step " +
-                               std::to_string(step) + "), before the game's end\n");
-
-    // Cut off after its tenth key, as a crash leaves it: the replay takes
-    // that key and stops at the next one the script asks for.
     std::string cut;
     int keys = 0;
     for (const std::string& entry : lines_of(session.recording)) {
@@ -237,18 +291,19 @@ TEST(Replay, ASessionStoppedInARoundReplaysToWhereItStopped) {
             break;
         }
     }
-    const std::vector<std::string> cut_keys = lines_of(cut, "key ");
     uint64_t last_key_step = 0;
-    ASSERT_EQ(std::sscanf(cut_keys.back().c_str(), "key %lu", &last_key_step), 1);
-    const Replay crashed = replay(cut);
-    EXPECT_EQ(crashed.code, 0) << crashed.err;
-    uint64_t stopped_at = 0;
-    ASSERT_EQ(std::sscanf(crashed.out.c_str(), "the recording ends at statement 195 (step %lu)",
-                          &stopped_at),
-              1)
-        << crashed.out;
-    EXPECT_GT(stopped_at, last_key_step);
-    EXPECT_LT(stopped_at, step);
+    ASSERT_EQ(std::sscanf(lines_of(cut, "key ").back().c_str(), "key %lu", &last_key_step), 1);
+    const Replay result = replay(cut);
+    EXPECT_EQ(result.code, 0) << result.err;
+    ScriptPosition at;
+    ASSERT_EQ(std::sscanf(result.out.c_str(), "the recording ends at statement %u (step %lu)",
+                          &at.line, &at.step),
+              2)
+        << result.out;
+    // The next fight pass's read_key.
+    EXPECT_EQ(at.line, 195u);
+    EXPECT_GT(at.step, last_key_step);
+    EXPECT_LT(at.step, stopped_at(session.recording).step);
 }
 
 // Difficulty 0: every round ends in its first pass, and the breaks' waits

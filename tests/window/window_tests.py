@@ -28,6 +28,8 @@ import threading
 import time
 import traceback
 
+import replay_checks
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 REFERENCE_DIR = os.path.join(REPO, "tests", "data")
@@ -312,7 +314,7 @@ class XServer:
 class Game:
     """One run of the executable in the window."""
 
-    def __init__(self, executable, server, output_dir, name):
+    def __init__(self, executable, server, output_dir, name, arguments=None):
         self.server = server
         self.output_dir = output_dir
         self.name = name
@@ -323,8 +325,12 @@ class Game:
         self.exe_dir_before = set(os.listdir(self.exe_dir))
         self.stdout = open(os.path.join(self.workdir, "stdout"), "wb")
         self.stderr = open(os.path.join(self.workdir, "stderr"), "wb")
-        self.process = subprocess.Popen([os.path.abspath(executable)], cwd=self.workdir,
-                                        env=self.env, stdout=self.stdout, stderr=self.stderr)
+        # Every session records itself, to be replayed once its test has passed.
+        self.recording = replay_checks.RecordedSession() if arguments is None else None
+        arguments = self.recording.arguments() if arguments is None else arguments
+        self.process = subprocess.Popen([os.path.abspath(executable), *arguments],
+                                        cwd=self.workdir, env=self.env, stdout=self.stdout,
+                                        stderr=self.stderr)
         self.window = None
         self.last_shot = None
         self.find_window()
@@ -380,6 +386,8 @@ class Game:
         self.stdout.close()
         self.stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
+        if self.recording:
+            self.recording.remove()
 
     def cpu_seconds(self):
         with open(f"/proc/{self.process.pid}/stat") as f:
@@ -423,6 +431,8 @@ class Game:
         check(len(result.stdout) == WIDTH * HEIGHT * 3,
               f"no screenshot of the window ({result.stderr.decode(errors='replace')[:200]})")
         self.last_shot = Shot(result.stdout)
+        if self.recording:
+            self.recording.seen(self.last_shot)
         return self.last_shot
 
     def wait_until(self, condition, what, timeout=10, interval=0.1):
@@ -1213,9 +1223,9 @@ class TestRun:
         self.notes = []
         self.figures = []
 
-    def start(self):
+    def start(self, arguments=None):
         game = Game(self.executable, self.server, self.output_dir,
-                    f"{self.name}-{len(self.games)}")
+                    f"{self.name}-{len(self.games)}", arguments)
         self.games.append(game)
         return game
 
@@ -1240,13 +1250,16 @@ class TestRun:
             error = traceback.format_exc()
         finally:
             for game in self.games:
+                if error is None and game.recording and game.process.poll() == 0:
+                    error = replay_checks.check_session(os.path.abspath(self.executable),
+                                                        game.recording, self.note)
                 if error is not None:
                     game.save_failure()
                 game.finish()
         return error, time.monotonic() - started
 
 
-def main():
+def main(all_tests=TESTS):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("executable")
     parser.add_argument("--jobs", type=int, default=4, help="tests run side by side")
@@ -1255,7 +1268,7 @@ def main():
     parser.add_argument("--output", default=None, help="where screenshots of failures go")
     args = parser.parse_args()
 
-    tests = [f for f in TESTS if not args.only or any(p in f.__name__ for p in args.only)]
+    tests = [f for f in all_tests if not args.only or any(p in f.__name__ for p in args.only)]
     if args.list:
         for f in tests:
             print(f.__name__)

@@ -15,15 +15,6 @@ import time
 import window_tests as wt
 from window_tests import check
 
-TESTS = []
-
-
-def replay_test(function):
-    TESTS.append(function)
-    return function
-
-
-@replay_test
 def created_boxer_keys_in_counts_and_banners(t):
     """Difficulty 6 with a created boxer: every punch that lands on it is a
     knockdown. Keys pressed during the main event, the counts, a round's
@@ -62,7 +53,6 @@ def created_boxer_keys_in_counts_and_banners(t):
     t.note(f"keys pressed during {counts_with_keys} counts")
 
 
-@replay_test
 def replay_in_the_window(t):
     """A recording plays back in the window at the player's pace: the same
     boxers whatever the viewer presses, and it ends where the session did.
@@ -99,6 +89,8 @@ def replay_in_the_window(t):
     stopped.keys(wt.CTRL_BREAK)
     check(stopped.wait_exit(timeout=5) == 0, "Ctrl+Break did not end the replay cleanly")
 
+
+TESTS = [created_boxer_keys_in_counts_and_banners, replay_in_the_window]
 
 if __name__ == "__main__":
     sys.exit(wt.main(TESTS))

@@ -145,8 +145,8 @@ std::string write_settings(const Settings& settings) {
         text += "\n# ";
         text += entry.comment;
         text += "\n";
-        text += entry.name;
-        text += " = " + value_text(entry) + "\n";
+        const std::string value = value_text(entry);
+        text += std::string(entry.name) + (value.empty() ? " =\n" : " = " + value + "\n");
     }
     return text;
 }

@@ -68,30 +68,37 @@ std::FILE* create_new_file(const std::string& folder, std::time_t now, std::stri
 }  // namespace
 
 std::optional<PageImage> copy_display_page(Screen& screen) {
-    auto guard = screen.lock();
-    const ScreenPage* page = screen.display();
-    if (page == nullptr || page->text_only || page->bytes_per_pixel != 1) {
-        return std::nullopt;
-    }
     PageImage image;
-    image.width = page->width;
-    image.height = page->height;
-    image.indexes.resize(page->pixels.size());
-    for (size_t i = 0; i < page->pixels.size(); ++i) {
-        image.indexes[i] = static_cast<uint8_t>(page->pixels[i] & page->colour_mask);
+    uint32_t colour_mask = 0;
+    {
+        // Only the plain copy is made under the lock.
+        auto guard = screen.lock();
+        const ScreenPage* page = screen.display();
+        if (page == nullptr || page->text_only || page->bytes_per_pixel != 1) {
+            return std::nullopt;
+        }
+        image.width = page->width;
+        image.height = page->height;
+        image.indexes = page->pixels;
+        colour_mask = page->colour_mask & 0xFF;
+        image.palette.assign(page->palette.begin(), page->palette.begin() + colour_mask + 1);
     }
-    image.palette.assign(page->palette.begin(), page->palette.begin() + page->colour_mask + 1);
+    for (uint8_t& index : image.indexes) {
+        index = static_cast<uint8_t>(index & colour_mask);
+    }
     return image;
 }
 
 std::string screenshot_name(const std::tm& local_time, int try_number) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local_time);
-    std::string name = std::string("boxing-") + stamp;
+    char name[64];
     if (try_number > 1) {
-        name += "-" + std::to_string(try_number);
+        std::snprintf(name, sizeof name, "boxing-%s-%d.png", stamp, try_number);
+    } else {
+        std::snprintf(name, sizeof name, "boxing-%s.png", stamp);
     }
-    return name + ".png";
+    return name;
 }
 
 SavedScreenshot save_screenshot(const PageImage& image, const std::string& folder,

@@ -66,9 +66,7 @@ int main(int argc, char** argv) {
             run_game(console, pacer);
         },
         run.display);
-    host.set_screenshot_folder(run.screenshot_dir.empty()
-                                   ? folders.default_screenshot_folder()
-                                   : folders.expand_home(run.screenshot_dir));
+    host.set_screenshot_folder(folders.screenshot_folder(run.screenshot_dir));
     const int exit_code = host.run();
     report(save_settings_file(remembered, settings_to_remember(remembered.settings, run.display,
                                                                host.display_settings())));

@@ -66,18 +66,17 @@ std::string UserFolders::settings_file() const {
     return joined(joined(config_home, "boxing"), "boxing.conf");
 }
 
-std::string UserFolders::default_screenshot_folder() const {
-    return joined(pictures, "Boxing");
-}
-
-std::string UserFolders::expand_home(const std::string& folder) const {
-    if (folder == "~") {
+std::string UserFolders::screenshot_folder(const std::string& chosen) const {
+    if (chosen.empty()) {
+        return joined(pictures, "Boxing");
+    }
+    if (chosen == "~") {
         return home;
     }
-    if (folder.starts_with("~/")) {
-        return home.empty() ? "" : joined(home, folder.substr(2));
+    if (chosen.starts_with("~/")) {
+        return joined(home, chosen.substr(2));
     }
-    return folder;
+    return chosen;
 }
 
 std::string config_home_folder(const char* xdg_config_home, const std::string& home) {

@@ -16,10 +16,10 @@ struct UserFolders {
 
     // config_home/boxing/boxing.conf, or empty.
     std::string settings_file() const;
-    // The pictures folder's Boxing folder, or empty.
-    std::string default_screenshot_folder() const;
-    // folder with a leading "~" standing for the home folder.
-    std::string expand_home(const std::string& folder) const;
+    // Where screenshots go: the chosen folder, with a leading "~" standing
+    // for the home folder, or the pictures folder's Boxing folder when none
+    // was chosen; empty when that needs a home folder there is not.
+    std::string screenshot_folder(const std::string& chosen) const;
 };
 
 // The folders of the user running the program: HOME (or the password

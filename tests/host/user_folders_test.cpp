@@ -59,15 +59,16 @@ TEST(UserFolders, PicturesFolderFromUserDirs) {
 TEST(UserFolders, FilesAndFoldersOfTheProgram) {
     UserFolders folders{"/home/player", "/home/player/.config", "/home/player/Pictures"};
     EXPECT_EQ(folders.settings_file(), "/home/player/.config/boxing/boxing.conf");
-    EXPECT_EQ(folders.default_screenshot_folder(), "/home/player/Pictures/Boxing");
-    EXPECT_EQ(folders.expand_home("~"), "/home/player");
-    EXPECT_EQ(folders.expand_home("~/shots"), "/home/player/shots");
-    EXPECT_EQ(folders.expand_home("/srv/shots"), "/srv/shots");
+    EXPECT_EQ(folders.screenshot_folder(""), "/home/player/Pictures/Boxing");
+    EXPECT_EQ(folders.screenshot_folder("~"), "/home/player");
+    EXPECT_EQ(folders.screenshot_folder("~/shots"), "/home/player/shots");
+    EXPECT_EQ(folders.screenshot_folder("/srv/shots"), "/srv/shots");
 
     UserFolders homeless;
     EXPECT_EQ(homeless.settings_file(), "");
-    EXPECT_EQ(homeless.default_screenshot_folder(), "");
-    EXPECT_EQ(homeless.expand_home("~/shots"), "");
+    EXPECT_EQ(homeless.screenshot_folder(""), "");
+    EXPECT_EQ(homeless.screenshot_folder("~/shots"), "");
+    EXPECT_EQ(homeless.screenshot_folder("/srv/shots"), "/srv/shots");
 }
 
 TEST(UserFolders, ReadFromTheEnvironmentAndUserDirs) {
@@ -82,12 +83,12 @@ TEST(UserFolders, ReadFromTheEnvironmentAndUserDirs) {
     UserFolders folders = user_folders();
     EXPECT_EQ(folders.home, home.path());
     EXPECT_EQ(folders.settings_file(), config + "/boxing/boxing.conf");
-    EXPECT_EQ(folders.default_screenshot_folder(), home.file("Fotos/Boxing"));
+    EXPECT_EQ(folders.screenshot_folder(""), home.file("Fotos/Boxing"));
 
     unsetenv("XDG_CONFIG_HOME");
     folders = user_folders();
     EXPECT_EQ(folders.settings_file(), home.file(".config/boxing/boxing.conf"));
-    EXPECT_EQ(folders.default_screenshot_folder(), home.file("Pictures/Boxing"));
+    EXPECT_EQ(folders.screenshot_folder(""), home.file("Pictures/Boxing"));
 }
 
 }  // namespace

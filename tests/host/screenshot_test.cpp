@@ -12,16 +12,20 @@
 
 namespace {
 
-// 2026-03-07 21:05:09 local time.
-std::time_t fixed_time() {
+std::tm local_time(int year, int month, int day, int hour, int minute, int second) {
     std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 7;
-    local.tm_hour = 21;
-    local.tm_min = 5;
-    local.tm_sec = 9;
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
     local.tm_isdst = -1;
+    return local;
+}
+
+std::time_t fixed_time() {
+    std::tm local = local_time(2026, 3, 7, 21, 5, 9);
     return std::mktime(&local);
 }
 
@@ -99,13 +103,7 @@ TEST(Screenshot, ReportsWhyNothingWasSaved) {
 }
 
 TEST(Screenshot, NamesCarryTheTimeAndTheTry) {
-    std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 11;
-    local.tm_mday = 31;
-    local.tm_hour = 23;
-    local.tm_min = 59;
-    local.tm_sec = 58;
+    const std::tm local = local_time(2026, 12, 31, 23, 59, 58);
     EXPECT_EQ(screenshot_name(local, 1), "boxing-20261231-235958.png");
     EXPECT_EQ(screenshot_name(local, 2), "boxing-20261231-235958-2.png");
     EXPECT_EQ(screenshot_name(local, 12), "boxing-20261231-235958-12.png");

@@ -22,16 +22,8 @@ repo="$(cd "$here/../.." && pwd)"
 build=${1:-build/package}
 cd "$repo"
 work=$(mktemp -d)
-xvfb_pid=""
 failures=0
-
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2> /dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -99,48 +91,8 @@ grep -q "<release version=\"$number\"" "$metainfo" || fail "the metainfo has no 
 zcat "$root/usr/share/man/man6/boxing.6.gz" | head -1 | grep -q "\"boxing $number\"" ||
     fail "the manual page is not of version $number"
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-mkdir -p "$work/home"
-# A home of its own: the program's settings and pictures stay in the test.
-DISPLAY=":$(cat "$work/display")" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    env -u SDL_VIDEODRIVER "$root/usr/games/boxing" > "$work/game.log" 2>&1 &
-game_pid=$!
-export DISPLAY=":$(cat "$work/display")"
-window=""
-for _ in $(seq 200); do
-    window=$(xdotool search --pid "$game_pid" --name '^Untitled$' 2> /dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2> /dev/null || break
-    sleep 0.05
-done
-if [ -z "$window" ]; then
-    fail "the extracted program opened no window"
-    cat "$work/game.log"
-    kill "$game_pid" 2> /dev/null || true
-else
-    class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
-    wanted=$(desktop_key "$entry" StartupWMClass)
-    echo "window $window: WM_CLASS $class, StartupWMClass $wanted"
-    [ "$class" = "\"$wanted\", \"$wanted\"" ] || fail "WM_CLASS $class does not match $wanted"
-    "$repo/tests/window/close_window.py" "$window"
-    code=0
-    for _ in $(seq 100); do
-        kill -0 "$game_pid" 2> /dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$game_pid" 2> /dev/null; then
-        fail "the extracted program still runs 5 s after its window was closed"
-        kill "$game_pid"
-    fi
-    wait "$game_pid" || code=$?
-    [ "$code" -eq 0 ] || fail "the extracted program ended with code $code"
-    echo "closed: exit code $code"
-fi
+python3 "$here/installed_window.py" "$root/usr/games/boxing" \
+    "$(desktop_key "$entry" StartupWMClass)" || fail "the extracted program's window"
 
 echo "== cmake --install --prefix HOME/.local"
 prefix="$work/user/.local"

@@ -48,7 +48,7 @@ tools/package.sh "$build" > "$work/package.log" 2>&1 || {
 }
 deb=$(ls "$build"/boxing_*.deb)
 echo "built $deb"
-# Lintian refuses nothing as root but says so; that line is not a finding.
+# Run as root, lintian says so in a line of its own, which is no finding.
 lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 || fail "lintian reports errors"
 grep -v 'running with root privileges' "$work/lintian.log" || true
 echo "lintian: $(grep -c '^E:' "$work/lintian.log" || true) errors," \

@@ -205,7 +205,13 @@ std::string usage_text() {
            "      --headless            with --replay: no window and no waiting; print the\n"
            "                            outcome, exit 3 if the game no longer plays the same\n"
            "  -h, --help                show this help and exit\n"
-           "  -V, --version             show the version and exit\n";
+           "  -V, --version             show the version and exit\n"
+           "\n"
+           "The window's size and full-screen state are remembered in\n"
+           "$XDG_CONFIG_HOME/boxing/boxing.conf (~/.config/boxing/boxing.conf), which may\n"
+           "also name the screenshot folder; options given here win for one run and are\n"
+           "not saved. Screenshots go to the Boxing folder in the pictures folder\n"
+           "unless another is given.\n";
 }
 
 std::string version_text() {

@@ -19,8 +19,12 @@
 #    Ctrl+Break at many moments, key floods and bad typed input; with the
 #    processor and memory figures. Each session is recorded and replayed
 #    headless against what the window showed (replay_checks.py).
-# 4. replay_tests.py: keys pressed during counts and banners, and recordings
+# 4. desktop_tests.py: Print Screen, the bell's tone, the window's scale and
+#    the remembered settings.
+# 5. replay_tests.py: keys pressed during counts and banners, and recordings
 #    played back in the window.
+# Every run gets a home and configuration folder of its own, never the
+# user's.
 set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
@@ -57,6 +61,8 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(cat "$work/display")"
 unset SDL_VIDEODRIVER
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 
 # The id of the window titled "Untitled" of process $1, waiting up to 10 s
 # or until the process ends.
@@ -211,6 +217,8 @@ else
 fi
 echo "== the whole program as a person plays it (window_tests.py)"
 python3 "$here/window_tests.py" "$game" || fail "the whole-program window tests"
+echo "== screenshots, the bell's tone, scale and settings (desktop_tests.py)"
+python3 "$here/desktop_tests.py" "$game" || fail "the desktop window tests"
 echo "== recording and replay in the window (replay_tests.py)"
 python3 "$here/replay_tests.py" "$game" || fail "the record and replay window tests"
 

@@ -68,18 +68,19 @@ std::optional<int> parse_scale(std::string_view text) {
     return value;
 }
 
-// optarg made absolute, or none after setting result's error: an empty
-// path, or a relative one when the start folder could not be read.
-std::optional<std::string> path_argument(std::string_view what, const std::string& start_folder,
-                                         CommandLineResult& result) {
+// Sets path to optarg made absolute; false after setting result's error
+// instead: an empty path, or a relative one when the start folder could not
+// be read.
+bool take_path(std::optional<std::string>& path, std::string_view what,
+               const std::string& start_folder, CommandLineResult& result) {
     const std::string_view given(optarg);
-    std::string path = absolute_path(optarg, start_folder);
-    if (given.empty() || path.empty()) {
+    path = absolute_path(optarg, start_folder);
+    if (given.empty() || path->empty()) {
         result.error = "boxing: invalid " + std::string(what) + " '" + std::string(given) + "'" +
                        (given.empty() ? ": it is empty" : ": the current folder cannot be read");
-        return std::nullopt;
+        return false;
     }
-    return path;
+    return true;
 }
 
 }  // namespace
@@ -141,20 +142,17 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
                 }
                 break;
             case kScreenshotDir:
-                options.screenshot_dir = path_argument("screenshot folder", start_folder, result);
-                if (!options.screenshot_dir) {
+                if (!take_path(options.screenshot_dir, "screenshot folder", start_folder, result)) {
                     return result;
                 }
                 break;
             case kRecord:
-                options.record_file = path_argument("recording file", start_folder, result);
-                if (!options.record_file) {
+                if (!take_path(options.record_file, "recording file", start_folder, result)) {
                     return result;
                 }
                 break;
             case kReplay:
-                options.replay_file = path_argument("recording file", start_folder, result);
-                if (!options.replay_file) {
+                if (!take_path(options.replay_file, "recording file", start_folder, result)) {
                     return result;
                 }
                 break;

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
+#include "console/bell.h"
 #include "console/clock.h"
 #include "console/console_flags.h"
 #include "console/dialogs.h"
+#include "console/input_observer.h"
 #include "console/key_buffer.h"
 #include "console/runtime_error.h"
 #include "console/screen.h"
@@ -22,9 +25,11 @@ struct ClockBase {
 
 // The whole emulated machine the script runs on: the shared flags, the error
 // of the current statement, the pages, LowMemory with the KeyBuffer, the clock
-// base and the random generator. A test makes one afresh.
+// base and the random generator. A test makes one afresh. Without a bell,
+// a printed bell character is its pause alone.
 struct Console {
-    Console(Clock& clock_in, Dialogs& dialogs_in) : clock(clock_in), dialogs(dialogs_in) {
+    Console(Clock& clock_in, Dialogs& dialogs_in, Bell* bell = nullptr)
+        : clock(clock_in), dialogs(dialogs_in), screen(errors, flags, bell) {
         keys.reset();
     }
     Console(const Console&) = delete;
@@ -34,7 +39,7 @@ struct Console {
     Dialogs& dialogs;
     ConsoleFlags flags;
     ErrorState errors{flags};
-    Screen screen{errors, flags};
+    Screen screen;
     LowMemory memory;
     KeyBuffer keys{memory};
     ClockBase clock_base;
@@ -42,4 +47,12 @@ struct Console {
     std::atomic<uint32_t> key_pressed{0};
     // The 24-bit state of the random generator (program thread only).
     uint32_t generator_state = 0x50000;
+    // How far the script has come; moved by every checkpoint.
+    ScriptPosition position;
+    // Shown the script's input when set (a recording or a replay); set before
+    // the program thread starts.
+    InputObserver* observer = nullptr;
+    // The checkpoint that brings the position to this step calls the
+    // observer's step_reached.
+    uint64_t alarm_step = std::numeric_limits<uint64_t>::max();
 };

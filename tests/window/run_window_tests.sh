@@ -17,10 +17,17 @@
 # 3. window_tests.py: the whole program played as a person plays it, from the
 #    difficulty screen to "Press any key to continue", closing the window and
 #    Ctrl+Break at many moments, key floods and bad typed input; with the
-#    processor and memory figures.
-# 4. display_tests.py: the window on other desktops: factor 2 on 1920x1080,
+#    processor and memory figures. Each session is recorded and replayed
+#    headless against what the window showed (replay_checks.py).
+# 4. desktop_tests.py: Print Screen, the bell's tone, the window's scale and
+#    the remembered settings.
+# 5. replay_tests.py: keys pressed during counts and banners, and recordings
+#    played back in the window.
+# 6. display_tests.py: the window on other desktops: factor 2 on 1920x1080,
 #    a resize, an uncovered window, Alt+Enter, a 320x240 desktop, 8-bit and
 #    16-bit displays, the processor use at factor 2, the memory at factor 4.
+# Every run gets a home and configuration folder of its own, never the
+# user's.
 set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
@@ -57,6 +64,8 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(cat "$work/display")"
 unset SDL_VIDEODRIVER
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 
 # The id of the window titled "Untitled" of process $1, waiting up to 10 s
 # or until the process ends.
@@ -211,6 +220,10 @@ else
 fi
 echo "== the whole program as a person plays it (window_tests.py)"
 python3 "$here/window_tests.py" "$game" || fail "the whole-program window tests"
+echo "== screenshots, the bell's tone, scale and settings (desktop_tests.py)"
+python3 "$here/desktop_tests.py" "$game" || fail "the desktop window tests"
+echo "== recording and replay in the window (replay_tests.py)"
+python3 "$here/replay_tests.py" "$game" || fail "the record and replay window tests"
 echo "== the display on other desktops (display_tests.py)"
 python3 "$here/display_tests.py" "$game" || fail "the display window tests"
 

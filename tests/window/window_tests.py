@@ -28,6 +28,8 @@ import threading
 import time
 import traceback
 
+import replay_checks
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 REFERENCE_DIR = os.path.join(REPO, "tests", "data")
@@ -310,21 +312,34 @@ class XServer:
 
 
 class Game:
-    """One run of the executable in the window."""
+    """One run of the executable in the window. Its settings and pictures go
+    to a home folder of its own unless `env` names others; `size` is the
+    window it waits for."""
 
-    def __init__(self, executable, server, output_dir, name):
+    def __init__(self, executable, server, output_dir, name, arguments=(), env=None,
+                 size=(WIDTH, HEIGHT)):
         self.server = server
         self.output_dir = output_dir
         self.name = name
-        self.env = dict(os.environ, DISPLAY=server.display)
+        self.home = tempfile.mkdtemp(prefix="boxing-home-")
+        self.env = dict(os.environ, DISPLAY=server.display, HOME=self.home,
+                        XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
         self.env.pop("SDL_VIDEODRIVER", None)
+        self.env.update(env or {})
+        self.size = size
         self.workdir = tempfile.mkdtemp(prefix="boxing-window-")
         self.exe_dir = os.path.dirname(os.path.abspath(executable))
         self.exe_dir_before = set(os.listdir(self.exe_dir))
         self.stdout = open(os.path.join(self.workdir, "stdout"), "wb")
         self.stderr = open(os.path.join(self.workdir, "stderr"), "wb")
-        self.process = subprocess.Popen([os.path.abspath(executable)], cwd=self.workdir,
-                                        env=self.env, stdout=self.stdout, stderr=self.stderr)
+        # Every session records itself, to be replayed once its test has
+        # passed; a replay cannot record as well.
+        self.recording = None if "--replay" in arguments else replay_checks.RecordedSession()
+        if self.recording:
+            arguments = [*arguments, *self.recording.arguments()]
+        self.process = subprocess.Popen([os.path.abspath(executable), *arguments],
+                                        cwd=self.workdir, env=self.env, stdout=self.stdout,
+                                        stderr=self.stderr)
         self.window = None
         self.last_shot = None
         self.find_window()
@@ -346,12 +361,12 @@ class Game:
             found = self.xdotool("search", "--pid", str(self.process.pid)).split()
             for window in found:
                 geometry = self.xdotool("getwindowgeometry", window)
-                if f"{WIDTH}x{HEIGHT}" in geometry:
+                if f"{self.size[0]}x{self.size[1]}" in geometry:
                     self.window = int(window)
                     self.xdotool("windowfocus", window)
                     return
             time.sleep(0.05)
-        raise TestFailure("no 640x480 window appeared")
+        raise TestFailure(f"no {self.size[0]}x{self.size[1]} window appeared")
 
     def wait_exit(self, timeout=10):
         try:
@@ -380,6 +395,9 @@ class Game:
         self.stdout.close()
         self.stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+        if self.recording:
+            self.recording.remove()
 
     def cpu_seconds(self):
         with open(f"/proc/{self.process.pid}/stat") as f:
@@ -423,6 +441,8 @@ class Game:
         check(len(result.stdout) == WIDTH * HEIGHT * 3,
               f"no screenshot of the window ({result.stderr.decode(errors='replace')[:200]})")
         self.last_shot = Shot(result.stdout)
+        if self.recording:
+            self.recording.seen(self.last_shot)
         return self.last_shot
 
     def wait_until(self, condition, what, timeout=10, interval=0.1):
@@ -1213,9 +1233,9 @@ class TestRun:
         self.notes = []
         self.figures = []
 
-    def start(self):
+    def start(self, arguments=()):
         game = Game(self.executable, self.server, self.output_dir,
-                    f"{self.name}-{len(self.games)}")
+                    f"{self.name}-{len(self.games)}", arguments)
         self.games.append(game)
         return game
 
@@ -1240,13 +1260,16 @@ class TestRun:
             error = traceback.format_exc()
         finally:
             for game in self.games:
+                if error is None and game.recording and game.process.poll() == 0:
+                    error = replay_checks.check_session(os.path.abspath(self.executable),
+                                                        game.recording, self.note)
                 if error is not None:
                     game.save_failure()
                 game.finish()
         return error, time.monotonic() - started
 
 
-def main():
+def main(all_tests=TESTS):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("executable")
     parser.add_argument("--jobs", type=int, default=4, help="tests run side by side")
@@ -1255,7 +1278,7 @@ def main():
     parser.add_argument("--output", default=None, help="where screenshots of failures go")
     args = parser.parse_args()
 
-    tests = [f for f in TESTS if not args.only or any(p in f.__name__ for p in args.only)]
+    tests = [f for f in all_tests if not args.only or any(p in f.__name__ for p in args.only)]
     if args.list:
         for f in tests:
             print(f.__name__)

@@ -93,13 +93,13 @@ FullScreen next_full_screen(FullScreen state, Size page, Size desktop) {
     return FullScreen::kWindow;
 }
 
-std::optional<PixelPoint> page_point(const Placement& placement, Size page, int x, int y) {
+std::optional<Point> page_point(const Placement& placement, Size page, int x, int y) {
     const PixelRect& picture = placement.picture;
     if (picture.empty() || !picture.contains(x, y)) {
         return std::nullopt;
     }
-    return PixelPoint{static_cast<int>(int64_t{x - picture.x} * page.width / picture.width),
-                      static_cast<int>(int64_t{y - picture.y} * page.height / picture.height)};
+    return Point{static_cast<int>(int64_t{x - picture.x} * page.width / picture.width),
+                 static_cast<int>(int64_t{y - picture.y} * page.height / picture.height)};
 }
 
 int first_surface_pixel(int index, int start, int length, int page_length) {

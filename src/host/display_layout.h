@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "host/window.h"
+#include "screen/geometry.h"
 
 // Where the page goes in the window, as pure functions of the page size, the
 // desktop size and what the player chose: the window's whole factor, a size
@@ -71,7 +72,7 @@ Placement place_page(Size page, Size desktop, const WindowChoice& choice);
 FullScreen next_full_screen(FullScreen state, Size page, Size desktop);
 
 // The page pixel under a surface point, none outside the picture.
-std::optional<PixelPoint> page_point(const Placement& placement, Size page, int x, int y);
+std::optional<Point> page_point(const Placement& placement, Size page, int x, int y);
 
 // The first surface pixel of page pixel `index` along one axis: the picture
 // starts at `start` and is `length` pixels long for `page_length` page

@@ -453,7 +453,7 @@ bool Host::event_work() {
 void Host::click_dialog(int x, int y) {
     // The dialog is drawn over the page, scaled with it: the click goes back
     // to page pixels.
-    std::optional<PixelPoint> point = refresh_->page_point(x, y);
+    std::optional<Point> point = refresh_->page_point(x, y);
     Size page = refresh_->page_size();
     if (point && dialogs_.handle_click(point->x, point->y, page.width, page.height)) {
         refresh_->set_overlay(nullptr);

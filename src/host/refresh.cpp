@@ -104,7 +104,7 @@ DisplaySettings DisplayRefresh::settings() const {
     return settings;
 }
 
-std::optional<PixelPoint> DisplayRefresh::page_point(int x, int y) const {
+std::optional<Point> DisplayRefresh::page_point(int x, int y) const {
     if (!have_surface_) {
         return std::nullopt;
     }

@@ -57,7 +57,7 @@ class DisplayRefresh {
     DisplaySettings settings() const;
     // The page pixel under a surface point (mouse clicks), none outside the
     // picture; and the page's size in pixels.
-    std::optional<PixelPoint> page_point(int x, int y) const;
+    std::optional<Point> page_point(int x, int y) const;
     Size page_size() const { return page_size_; }
 
     int window_width() const { return have_surface_ ? placement_.surface.width : 0; }

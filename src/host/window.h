@@ -4,12 +4,6 @@
 #include <string>
 #include <vector>
 
-struct PixelPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const PixelPoint&) const = default;
-};
-
 // A rectangle of pixels: x .. x + width - 1 and y .. y + height - 1.
 struct PixelRect {
     int x = 0;

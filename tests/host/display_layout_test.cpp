@@ -116,15 +116,15 @@ TEST(NextFullScreen, CyclesThroughTheStatesThatDiffer) {
 
 TEST(PagePoint, MapsSurfacePointsBackToThePage) {
     const Placement doubled{{1400, 1000}, false, {60, 20, 1280, 960}};
-    EXPECT_EQ(page_point(doubled, kPage, 60, 20), (PixelPoint{0, 0}));
-    EXPECT_EQ(page_point(doubled, kPage, 61, 21), (PixelPoint{0, 0}));
-    EXPECT_EQ(page_point(doubled, kPage, 62, 22), (PixelPoint{1, 1}));
-    EXPECT_EQ(page_point(doubled, kPage, 1339, 979), (PixelPoint{639, 479}));
+    EXPECT_EQ(page_point(doubled, kPage, 60, 20), (Point{0, 0}));
+    EXPECT_EQ(page_point(doubled, kPage, 61, 21), (Point{0, 0}));
+    EXPECT_EQ(page_point(doubled, kPage, 62, 22), (Point{1, 1}));
+    EXPECT_EQ(page_point(doubled, kPage, 1339, 979), (Point{639, 479}));
     EXPECT_FALSE(page_point(doubled, kPage, 59, 500)) << "on the border";
     EXPECT_FALSE(page_point(doubled, kPage, 1340, 500)) << "on the border";
     const Placement stretched{{1024, 768}, true, {0, 0, 1024, 768}};
-    EXPECT_EQ(page_point(stretched, kPage, 1023, 767), (PixelPoint{639, 479}));
-    EXPECT_EQ(page_point(stretched, kPage, 512, 384), (PixelPoint{320, 240}));
+    EXPECT_EQ(page_point(stretched, kPage, 1023, 767), (Point{639, 479}));
+    EXPECT_EQ(page_point(stretched, kPage, 512, 384), (Point{320, 240}));
 }
 
 // first_surface_pixel is the inverse of the surface-to-page mapping: page

@@ -557,10 +557,10 @@ TEST_F(RefreshFixture, PagePointMapsClicksBackToThePage) {
     DisplayRefresh refresh = make_refresh({1920, 1080});
     EXPECT_FALSE(refresh.page_point(0, 0)) << "no window yet";
     refresh.refresh();
-    EXPECT_EQ(refresh.page_point(641, 481), (PixelPoint{320, 240}));
+    EXPECT_EQ(refresh.page_point(641, 481), (Point{320, 240}));
     refresh.resize(1400, 1000);
     refresh.refresh();
-    EXPECT_EQ(refresh.page_point(62, 22), (PixelPoint{1, 1}));
+    EXPECT_EQ(refresh.page_point(62, 22), (Point{1, 1}));
     EXPECT_FALSE(refresh.page_point(10, 10));
     EXPECT_EQ(refresh.page_size(), (Size{640, 480}));
 }

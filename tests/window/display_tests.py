@@ -13,16 +13,15 @@ ends within 2 s with its message and exit code 100. The processor use at
 factor 2 and the peak resident size at factor 4 are measured.
 
 Usage: display_tests.py EXECUTABLE [--jobs N] [--only NAME ...] [--list]
-The helpers (the X server, the game, reading text off the screen) are
-window_tests.py's.
+The helpers (the X server, the game, reading text off the screen) and the
+runner are window_tests.py's; each test starts an X server of its own.
 """
 
-import argparse
 import ctypes
+import functools
 import os
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -126,25 +125,29 @@ class ScaledGame(wt.Game):
         super().__init__(*args)
 
     def find_window(self, timeout=15):
-        """Waits for the window; leaves it None when the program ends first."""
+        """Waits for the window; leaves it None when the program ends first.
+        A window that SDL makes and takes away again while a mode cannot be
+        set does not count: the window must still be there a moment later."""
         deadline = time.monotonic() + timeout
+        seen = None
         while time.monotonic() < deadline:
             if not self.running():
                 self.ended_after = time.monotonic() - self.started
                 return
             found = self.xdotool("search", "--pid", str(self.process.pid), "--name",
                                  "^Untitled$").split()
-            if found:
-                self.window = int(found[0])
-                self.xdotool("windowfocus", found[0])
+            if found and found[0] == seen:
+                self.window = int(seen)
+                self.xdotool("windowfocus", seen)
                 return
-            time.sleep(0.02)
+            seen = found[0] if found else None
+            time.sleep(0.2)
         raise TestFailure("no window appeared")
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""
         info = subprocess.run(["xwininfo", "-id", str(self.window)], env=self.env,
-                              capture_output=True, text=True).stdout
+                              capture_output=True, text=True, timeout=10).stdout
         values = {}
         for line in info.splitlines():
             key, _, value = line.strip().partition(":")
@@ -156,7 +159,7 @@ class ScaledGame(wt.Game):
     def image(self):
         _, _, width, height = self.geometry()
         result = subprocess.run(["import", "-window", str(self.window), "-depth", "8", "rgb:-"],
-                                env=self.env, capture_output=True)
+                                env=self.env, capture_output=True, timeout=20)
         check(len(result.stdout) == width * height * 3,
               f"no screenshot of the {width}x{height} window")
         image = Image(width, height, result.stdout)
@@ -232,11 +235,25 @@ TESTS = []
 
 
 def display_test(screen):
+    """A test on an X server of its own with a screen of that size and depth."""
     def register(function):
-        function.screen = screen
-        TESTS.append(function)
-        return function
+        @functools.wraps(function)
+        def on_its_own_screen(t):
+            t.server = wt.XServer(screen)
+            try:
+                function(t)
+            finally:
+                t.server.stop()
+        TESTS.append(on_its_own_screen)
+        return on_its_own_screen
     return register
+
+
+def start(t):
+    """The game in a window of any size, as one of the test's games."""
+    game = ScaledGame(t.executable, t.server, t.output_dir, f"{t.name}-{len(t.games)}")
+    t.games.append(game)
+    return game
 
 
 def difficulty_screen_with_5(game):
@@ -253,7 +270,7 @@ def expect_page(image, picture, what):
 
 @display_test("1920x1080x24")
 def opens_at_factor_2_in_whole_blocks(t):
-    game = t.start()
+    game = start(t)
     game.wait_size(1280, 960)
     difficulty_screen_with_5(game)
     image = game.image()
@@ -265,7 +282,7 @@ def opens_at_factor_2_in_whole_blocks(t):
 
 @display_test("1920x1080x24")
 def resized_window_shows_factor_1_centred_on_black(t):
-    game = t.start()
+    game = start(t)
     difficulty_screen_with_5(game)
     game.xdotool("windowsize", str(game.window), "1000", "800")
     game.wait_size(1000, 800)
@@ -279,7 +296,7 @@ def resized_window_shows_factor_1_centred_on_black(t):
 
 @display_test("1920x1080x24")
 def uncovered_window_is_drawn_again_at_once(t):
-    game = t.start()
+    game = start(t)
     difficulty_screen_with_5(game)
     before = game.image()
     cover = CoveringWindow(game.server.display, game.geometry())
@@ -305,7 +322,7 @@ def full_screen_pictures():
 
 @display_test("1920x1080x24")
 def alt_enter_steps_through_full_screen_and_back(t):
-    game = t.start()
+    game = start(t)
     difficulty_screen_with_5(game)
     for state, picture in full_screen_pictures().items():
         game.keys("alt+Return")
@@ -326,7 +343,7 @@ def alt_enter_steps_through_full_screen_and_back(t):
 @display_test("1920x1080x24")
 def alt_enter_acts_once_per_press(t):
     """Held, it steps once; pressed in quick succession, once per press."""
-    game = t.start()
+    game = start(t)
     difficulty_screen_with_5(game)
     whole_factor = full_screen_pictures()["whole factor"]
 
@@ -356,7 +373,7 @@ def alt_enter_acts_once_per_press(t):
 
 @display_test("320x240x24")
 def small_desktop_keeps_the_corner_on_screen_and_shrinks_full_screen(t):
-    game = t.start()
+    game = start(t)
     left, top, width, height = game.geometry()
     check(left >= 0 and top >= 0, f"the window's corner is at {left},{top}, off the screen")
     # The 640x480 window cannot be read off a 320x240 screen: the prompt is
@@ -379,7 +396,7 @@ def small_desktop_keeps_the_corner_on_screen_and_shrinks_full_screen(t):
 def shows_the_difficulty_screen_or_ends_at_once(t):
     """Either the difficulty screen (colours within the display's depth) or,
     within 2 s, "Unable to open the window: ..." and exit code 100."""
-    game = t.start()
+    game = start(t)
     if game.window is None:
         code = game.wait_exit(5)
         error = game.stderr_text()
@@ -410,7 +427,7 @@ def sixteen_bit_display(t):
 
 @display_test("1920x1080x24")
 def processor_use_at_factor_2(t):
-    game = t.start()
+    game = start(t)
     game.wait_size(1280, 960)
     wt.reach_difficulty(game)
     time.sleep(1)
@@ -424,7 +441,7 @@ def processor_use_at_factor_2(t):
 
 @display_test("3840x2160x24")
 def peak_resident_size_at_factor_4(t):
-    game = t.start()
+    game = start(t)
     game.wait_size(2560, 1920)
     wt.reach_fight(game, "1")
     time.sleep(5)
@@ -434,81 +451,5 @@ def peak_resident_size_at_factor_4(t):
     game.expect_clean_exit()
 
 
-# ---------------------------------------------------------------- running
-
-
-class DisplayTestRun(wt.TestRun):
-    def start(self):
-        game = ScaledGame(self.executable, self.server, self.output_dir,
-                          f"{self.name}-{len(self.games)}")
-        self.games.append(game)
-        return game
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("executable")
-    parser.add_argument("--jobs", type=int, default=3, help="tests run side by side")
-    parser.add_argument("--only", action="append", default=[], help="run tests matching this")
-    parser.add_argument("--list", action="store_true")
-    args = parser.parse_args()
-
-    tests = [f for f in TESTS if not args.only or any(p in f.__name__ for p in args.only)]
-    if args.list:
-        for f in tests:
-            print(f"{f.__name__} ({f.screen})")
-        return 0
-    output_dir = os.path.join(os.path.dirname(os.path.abspath(args.executable)),
-                              "display-test-output")
-    os.makedirs(output_dir, exist_ok=True)
-
-    queue = list(tests)
-    results = {}
-    lock = threading.Lock()
-
-    def worker():
-        while True:
-            with lock:
-                if not queue:
-                    return
-                function = queue.pop(0)
-            server = wt.XServer(function.screen)
-            try:
-                run = DisplayTestRun(function, args.executable, server, output_dir)
-                error, seconds = run.run()
-            finally:
-                server.stop()
-            with lock:
-                results[function.__name__] = (error, run)
-                status = "ok  " if error is None else "FAIL"
-                print(f"{status} {function.__name__} on {function.screen} ({seconds:.1f} s)",
-                      flush=True)
-                for note in run.notes:
-                    print(f"     {note}", flush=True)
-                if error is not None:
-                    print("     " + error.replace("\n", "\n     "), flush=True)
-
-    started = time.monotonic()
-    threads = [threading.Thread(target=worker) for _ in range(max(1, min(args.jobs, len(tests))))]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-
-    figures = [(name, value, goal) for _, run in results.values() for name, value, goal in run.figures]
-    if figures:
-        print("\nfigures:")
-        for name, value, goal in sorted(figures):
-            shown = f"{value:.2f}" if isinstance(value, float) else str(value)
-            against = "" if goal is None else f"goal < {goal}" + ("" if value < goal else "  OVER GOAL")
-            print(f"  {name:50s} {shown:>10s}  {against}")
-    failed = [name for name, (error, _) in results.items() if error is not None]
-    print(f"\n{len(results) - len(failed)} of {len(results)} display tests passed "
-          f"in {time.monotonic() - started:.0f} s")
-    if failed:
-        print("failed: " + ", ".join(failed))
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wt.main(TESTS))

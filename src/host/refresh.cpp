@@ -161,13 +161,15 @@ int32_t DisplayRefresh::refresh() {
             return finish();
         }
     }
-    std::vector<PixelRect> shown = draw(surface, shape, full, changed);
+    // A page of 16 colours goes onto an 8-bit surface as its colour numbers.
+    const bool numbers_on_surface = surface.is_indexed() && shape.sixteen_colours();
+    std::vector<PixelRect> shown = draw(surface, shape, numbers_on_surface, full, changed);
     window_.unlock_surface();
     if (shown.empty()) {
         return finish();
     }
     if (surface.is_indexed()) {
-        set_surface_colours(!use_conversion_buffer_);
+        set_surface_colours(numbers_on_surface);
     }
     window_.present(shown);
     frame_valid_ = true;
@@ -326,7 +328,11 @@ bool DisplayRefresh::surface_fits(const SurfacePixels& surface) const {
 }
 
 std::vector<PixelRect> DisplayRefresh::draw(const SurfacePixels& surface, const PageShape& shape,
-                                            bool full, const std::vector<PixelRect>& changed) {
+                                            bool numbers_on_surface, bool full,
+                                            const std::vector<PixelRect>& changed) {
+    if (changed.empty()) {
+        return {};
+    }
     Size page = shape.pixels();
     if (!scaler_ || !scaler_->made_for(placement_, page)) {
         scaler_.emplace(placement_, page);
@@ -334,8 +340,6 @@ std::vector<PixelRect> DisplayRefresh::draw(const SurfacePixels& surface, const 
     // The page as colour numbers: an indexed page's own bytes, or the text
     // page's cells drawn (the whole page again when any changed).
     const uint8_t* numbers = nullptr;
-    const std::vector<PixelRect>* rects = &changed;
-    const std::vector<PixelRect> whole_page{{0, 0, page.width, page.height}};
     if (shape.kind == PageKind::kIndexed) {
         numbers = snapshot_.data();
     } else if (shape.kind == PageKind::kText) {
@@ -343,37 +347,47 @@ std::vector<PixelRect> DisplayRefresh::draw(const SurfacePixels& surface, const 
             return {};
         }
         numbers = text_picture_.data();
-        rects = &whole_page;
         full = true;
     }
     const int width = placement_.surface.width;
     const int height = placement_.surface.height;
-    if (surface.is_indexed() && shape.sixteen_colours()) {
-        use_conversion_buffer_ = false;
-        return draw_numbers({surface.pixels, width, height, surface.pitch}, numbers, full, *rects);
-    }
-    use_conversion_buffer_ = !surface.has_palette_layout();
+    use_conversion_buffer_ = !numbers_on_surface && !surface.has_palette_layout();
     if (!use_conversion_buffer_) {
         conversion_buffer_ = {};
+        if (numbers_on_surface) {
+            IndexedFrame frame{surface.pixels, width, height, surface.pitch};
+            return draw_numbers(frame, shape, numbers, full, changed);
+        }
         Frame frame{reinterpret_cast<uint32_t*>(surface.pixels), width, height, surface.pitch / 4};
-        return draw_pixels(frame, shape, numbers, full, *rects);
+        return draw_pixels(frame, shape, numbers, full, changed);
     }
+    // A surface in another layout: drawn in the Palette's first, then stored.
     conversion_buffer_.resize(static_cast<size_t>(width) * height);
-    std::vector<PixelRect> shown = draw_pixels({conversion_buffer_.data(), width, height, width},
-                                               shape, numbers, full, *rects);
+    Frame frame{conversion_buffer_.data(), width, height, width};
+    std::vector<PixelRect> shown = draw_pixels(frame, shape, numbers, full, changed);
     finish_frame(surface, shown);
     return shown;
 }
 
+std::vector<PixelRect> DisplayRefresh::surface_rects(
+    const std::vector<PixelRect>& page_rects) const {
+    std::vector<PixelRect> shown;
+    for (const PixelRect& rect : page_rects) {
+        PixelRect on_surface = scaler_->surface_rect(rect);
+        if (!on_surface.empty()) {
+            shown.push_back(on_surface);
+        }
+    }
+    return shown;
+}
+
 std::vector<PixelRect> DisplayRefresh::draw_numbers(const IndexedFrame& frame,
-                                                    const uint8_t* numbers, bool full,
+                                                    const PageShape& shape, const uint8_t* numbers,
+                                                    bool full,
                                                     const std::vector<PixelRect>& changed) {
     const PictureScaler& scaler = *scaler_;
     if (overlay_ != nullptr) {
-        if (!full && changed.empty()) {
-            return {};
-        }
-        numbers = overlaid_numbers(snapshot_shape_, numbers);
+        numbers = overlaid_numbers(shape, numbers);
         full = true;
     }
     if (full) {
@@ -381,15 +395,10 @@ std::vector<PixelRect> DisplayRefresh::draw_numbers(const IndexedFrame& frame,
         scaler.draw(frame, {0, 0, page_size_.width, page_size_.height}, numbers);
         return {{0, 0, frame.width, frame.height}};
     }
-    std::vector<PixelRect> shown;
     for (const PixelRect& rect : changed) {
         scaler.draw(frame, rect, numbers);
-        PixelRect on_surface = scaler.surface_rect(rect);
-        if (!on_surface.empty()) {
-            shown.push_back(on_surface);
-        }
     }
-    return shown;
+    return surface_rects(changed);
 }
 
 std::vector<PixelRect> DisplayRefresh::draw_pixels(const Frame& frame, const PageShape& shape,
@@ -398,9 +407,6 @@ std::vector<PixelRect> DisplayRefresh::draw_pixels(const Frame& frame, const Pag
     const PictureScaler& scaler = *scaler_;
     PixelRect whole_page{0, 0, page_size_.width, page_size_.height};
     if (numbers != nullptr && overlay_ == nullptr) {
-        if (changed.empty()) {
-            return {};
-        }
         PixelConverter converter(snapshot_palette_, shape.sixteen_colours());
         PageRowSource source = [&](int y, int x, int count, uint32_t* out) {
             converter.convert(numbers + static_cast<size_t>(y) * page_size_.width + x, out, count);
@@ -410,22 +416,14 @@ std::vector<PixelRect> DisplayRefresh::draw_pixels(const Frame& frame, const Pag
             scaler.draw(frame, whole_page, source);
             return {{0, 0, frame.width, frame.height}};
         }
-        std::vector<PixelRect> shown;
         for (const PixelRect& rect : changed) {
             scaler.draw(frame, rect, source);
-            PixelRect on_surface = scaler.surface_rect(rect);
-            if (!on_surface.empty()) {
-                shown.push_back(on_surface);
-            }
         }
-        return shown;
+        return surface_rects(changed);
     }
 
     // 32-bit pages and pages under an overlay: the whole page in 32-bit
     // pixels first, then scaled.
-    if (!full && changed.empty() && shape.kind != PageKind::kTrueColour) {
-        return {};
-    }
     draw_picture(shape, numbers);
     frame.fill_outside(placement_.picture, 0);
     const uint32_t* picture = picture_.data();

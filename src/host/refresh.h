@@ -119,11 +119,15 @@ class DisplayRefresh {
     // Whether the surface is at least the size the placement asks for.
     bool surface_fits(const SurfacePixels& surface) const;
     // Draws the changed page rectangles; the surface rectangles to present.
-    std::vector<PixelRect> draw(const SurfacePixels& surface, const PageShape& shape, bool full,
+    std::vector<PixelRect> draw(const SurfacePixels& surface, const PageShape& shape,
+                                bool numbers_on_surface, bool full,
                                 const std::vector<PixelRect>& changed);
+    // The surface rectangles that page rectangles cover, the empty ones left out.
+    std::vector<PixelRect> surface_rects(const std::vector<PixelRect>& page_rects) const;
     // The page's colour numbers straight onto an 8-bit surface.
-    std::vector<PixelRect> draw_numbers(const IndexedFrame& frame, const uint8_t* numbers,
-                                        bool full, const std::vector<PixelRect>& changed);
+    std::vector<PixelRect> draw_numbers(const IndexedFrame& frame, const PageShape& shape,
+                                        const uint8_t* numbers, bool full,
+                                        const std::vector<PixelRect>& changed);
     // Onto a 32-bit frame: the surface, or the conversion buffer.
     std::vector<PixelRect> draw_pixels(const Frame& frame, const PageShape& shape,
                                        const uint8_t* numbers, bool full,

@@ -7,6 +7,7 @@
 #include <future>
 #include <set>
 
+#include "host/window_dialogs.h"
 #include "screen/font.h"
 #include "support/fakes.h"
 
@@ -640,6 +641,143 @@ TEST_F(RefreshFixture, BlinkingTextHidesOnBitThreeOfTheFrameCounter) {
         bool hidden = (refresh.frame_counter() & 8) != 0;
         uint32_t middle = window.shown(4, 8);
         EXPECT_EQ(middle, hidden ? colour(0) : colour(15)) << frame;
+    }
+}
+
+// Every window pixel the 8-bit surface shows has the colour the 32-bit one
+// shows, and both present the same rectangles, through band changes, a new
+// palette, borders, the dialog, the stretched full screen and the text page.
+TEST_F(RefreshFixture, EightBitSurfaceShowsWhatTheThirtyTwoBitSurfaceShows) {
+    class DialogOverlay : public Overlay {
+      public:
+        void draw(const Frame& frame) const override {
+            draw_dialog(frame,
+                        {"Unhandled Error #5", "Line: 12\nIllegal function call\nContinue?"});
+        }
+    };
+    DialogOverlay dialog;
+    MemoryWindow reference;
+    reference.failing_depths = {SurfaceDepth::kIndexed};
+    set_mode(12);
+    DisplayRefresh eight = make_refresh({1920, 1080});
+    DisplayRefresh thirty_two(console, reference, {1920, 1080});
+    refresh_past_refusals(thirty_two);
+    eight.refresh();
+
+    auto refresh_both = [](DisplayRefresh& refresh) { refresh.refresh(); };
+    struct Step {
+        const char* what;
+        std::function<void()> change_page;
+        std::function<void(DisplayRefresh&)> refresh;
+        bool colours_set_again;
+    };
+    const Step steps[] = {
+        {"a busy page",
+         [&] {
+             for (int y = 0; y < 480; ++y) {
+                 for (int x = 0; x < 640; ++x) {
+                     page().put(x, y, static_cast<uint32_t>(x / 8 + y / 16 + x * y));
+                 }
+             }
+         },
+         refresh_both, false},
+        {"two bands changed",
+         [&] {
+             page().put(5, 7, 9);
+             page().put(600, 400, 3);
+         },
+         refresh_both, false},
+        {"a new palette",
+         [&] {
+             page().palette[0] = 0xFF203040;
+             page().palette[6] = 0xFF123456;
+         },
+         refresh_both, true},
+        {"a resized window with borders", [] {},
+         [](DisplayRefresh& refresh) {
+             refresh.resize(1400, 1000);
+             refresh.refresh();
+         },
+         true},
+        {"the dialog over the page", [] {},
+         [&](DisplayRefresh& refresh) {
+             refresh.set_overlay(&dialog);
+             refresh.refresh();
+         },
+         true},
+        {"a band changed under the dialog", [&] { page().put(10, 10, 12); }, refresh_both, false},
+        {"the dialog gone", [] {},
+         [](DisplayRefresh& refresh) {
+             refresh.set_overlay(nullptr);
+             refresh.refresh();
+         },
+         true},
+        {"the 4:3 full screen", [] {},
+         [&](DisplayRefresh& refresh) {
+             console.flags.full_screen_presses.store(2);
+             refresh.refresh();
+             refresh.refresh();
+         },
+         true},
+        {"the text page",
+         [&] {
+             set_mode(0);
+             page().pixels[0] = 'A';
+             page().pixels[1] = 0x1E;
+             page().pixels[2 * 81] = 219;
+             page().pixels[2 * 81 + 1] = 0x4A;
+         },
+         refresh_both, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        int colour_settings = window.colour_settings;
+        step.change_page();
+        step.refresh(eight);
+        step.refresh(thirty_two);
+        EXPECT_EQ(eight.depth(), SurfaceDepth::kIndexed);
+        EXPECT_FALSE(eight.uses_conversion_buffer());
+        EXPECT_EQ(thirty_two.depth(), SurfaceDepth::kTrueColour);
+        ASSERT_EQ(window.surface_width, reference.surface_width);
+        ASSERT_EQ(window.surface_height, reference.surface_height);
+        int differing = 0;
+        for (int y = 0; y < window.surface_height; ++y) {
+            for (int x = 0; x < window.surface_width; ++x) {
+                differing += window.shown(x, y) != reference.shown(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels of another colour on the 8-bit surface";
+        EXPECT_EQ(window.presented, reference.presented);
+        EXPECT_EQ(window.colour_settings > colour_settings, step.colours_set_again);
+    }
+}
+
+// A page of 16 colours and the text page get an 8-bit surface, the others a
+// 32-bit one, also when the page changes kind in a window of the same size.
+TEST_F(RefreshFixture, EachPageKindGetsItsSurfaceDepth) {
+    using enum SurfaceDepth;
+    DisplayRefresh refresh = make_refresh({1920, 1080});
+    set_mode(0);
+    refresh.refresh();
+    EXPECT_EQ(refresh.depth(), kIndexed);
+    refresh.resize(1000, 800);
+    struct Case {
+        int mode;
+        SurfaceDepth depth;
+        int bytes_per_pixel;
+    };
+    const Case cases[] = {{12, kIndexed, 1}, {13, kTrueColour, 4}, {12, kIndexed, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        set_mode(c.mode);
+        page().put(0, 0, 14);
+        refresh.refresh();
+        EXPECT_EQ(refresh.depth(), c.depth);
+        EXPECT_EQ(window.requests.back().depth, c.depth);
+        EXPECT_EQ(window.bytes_per_pixel, c.bytes_per_pixel);
+        EXPECT_EQ(window.surface_width, 1000);
+        EXPECT_EQ(window.shown(refresh.placement().picture.x, refresh.placement().picture.y),
+                  colour(14));
     }
 }
 

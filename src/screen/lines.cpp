@@ -1,6 +1,7 @@
 #include "screen/lines.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "screen/geometry.h"
@@ -70,9 +71,9 @@ bool enter_view(const Rect& view, int& x, int& y, int other_x, int other_y) {
     return false;
 }
 
-// Clips the segment a-b to the view. `skip` is how many pixels the start
-// moved, so that a style pattern goes on as if they had been drawn.
-bool clip_to_view(const Rect& view, Point& a, Point& b, int64_t& skip) {
+}  // namespace
+
+bool clip_segment(const Rect& view, Point& a, Point& b, int64_t& skip) {
     skip = 0;
     if (view.contains(a)) {
         if (a == b) {
@@ -98,49 +99,79 @@ bool clip_to_view(const Rect& view, Point& a, Point& b, int64_t& skip) {
     return true;
 }
 
-// The single-precision accumulation t(k + 1) = float(t(k) + slope), which
-// puts a line's pixels on the minor axis, as fixed-point integers with 40
-// fraction bits. While t and every exact sum t + slope lie in one binade
-// [2^e, 2^(e+1)), whose floats are the multiples of one ulp, and the slope is
-// no tie between two multiples, each float step adds the slope rounded to a
-// multiple of the ulp: a constant. A stretch of the walk is then a plain
-// integer walk, free of the chain of dependent float additions, and gives
-// the same floats at every step.
-constexpr int kFractionBits = 40;
+namespace {
 
-struct FixedWalk {
-    int64_t value;  // t x 2^40
-    int64_t step;   // the constant float step x 2^40
-    int64_t limit;  // the walk holds while value < limit (rising) or >= limit
+// The single-precision accumulation t(k + 1) = float(t(k) + slope), which
+// puts a line's pixels on the minor axis, held exactly as fixed-point
+// integers with 40 fraction bits. The slope, at most one and made of a
+// line's integer ends (each at most 65535 pixels long), has its lowest bit at
+// 2^-39 or above; every exact sum of such values that falls below 2^24 units
+// is a single, and a larger one rounds to a grid coarser than the unit, so
+// every t of the walk is a whole number of units.
+constexpr int kFractionBits = 40;
+constexpr int64_t kUnitsPerPixel = int64_t{1} << kFractionBits;
+constexpr int64_t kHalfPixel = kUnitsPerPixel / 2;
+constexpr int kSingleMantissaBits = 24;
+
+// float(t + slope) on fixed-point values: the exact sum rounded to the
+// single-precision grid of its binade, to nearest with ties to even.
+int64_t single_sum(int64_t value, int64_t slope) {
+    const int64_t sum = value + slope;
+    uint64_t magnitude = sum < 0 ? 0 - static_cast<uint64_t>(sum) : static_cast<uint64_t>(sum);
+    const int shift = std::bit_width(magnitude) - kSingleMantissaBits;
+    if (shift <= 0) {
+        return sum;  // within 24 bits: exact
+    }
+    const uint64_t unit = uint64_t{1} << shift;
+    const uint64_t rest = magnitude & (unit - 1);
+    magnitude -= rest;
+    if (rest > unit / 2 || (rest == unit / 2 && (magnitude & unit) != 0)) {
+        magnitude += unit;
+    }
+    return sum < 0 ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+}
+
+// round-half-away-from-zero(t) of a fixed-point t.
+int64_t nearest_pixel(int64_t value) {
+    return value >= 0 ? (value + kHalfPixel) >> kFractionBits
+                      : -((kHalfPixel - value) >> kFractionBits);
+}
+
+// While t and every exact sum t + slope lie in one binade [2^e, 2^(e+1)),
+// whose singles are the multiples of one ulp, and the slope is no tie
+// between two multiples, each step adds the slope rounded to a multiple of
+// the ulp: a constant. A stretch of the walk is then a plain integer walk,
+// free of any rounding, and gives the same values at every step.
+struct Stretch {
+    int64_t step;   // the constant step x 2^40
+    int64_t limit;  // the stretch holds while value < limit (rising) or >= limit
 };
 
-// The integer walk from t, or false where there is none: t not above 0, far
-// below a pixel or beyond any page, or a tie.
-bool fixed_walk(float t, float slope, FixedWalk& walk) {
-    uint32_t bits = std::bit_cast<uint32_t>(t);
-    int biased = int(bits >> 23);
-    // t from 2^-17 to 2^17: ulps from 2^-40 to 2^-7, so every value fits.
-    if (!(t > 0.0f) || biased < 110 || biased > 143 || !(std::fabs(slope) <= 1.0f)) {
+// The stretch from a t above zero, or false: t below 2^-17 (its ulp finer
+// than the unit) or beyond any page, or a slope that is a tie.
+bool constant_stretch(int64_t value, int64_t slope, Stretch& stretch) {
+    if (slope == 0) {
+        stretch = {0, INT64_MAX};  // t never moves: one stretch, whatever t is
+        return true;
+    }
+    // t from 2^-17 to 2^17: ulps from 2^-40 to 2^-7.
+    const int width = value > 0 ? std::bit_width(static_cast<uint64_t>(value)) : 0;
+    if (width < kSingleMantissaBits || width > kSingleMantissaBits + 33) {
         return false;
     }
-    int scale = biased - 110;  // ulp = 2^(scale - 40)
-    int64_t ulps = (bits & 0x7FFFFF) | 0x800000;
-    // A slope of at most one, made of a line's integer ends, is a whole
-    // number of 2^-40 (its lowest bit is at least 2^-39).
-    int64_t slope_fixed = static_cast<int64_t>(double(slope) * 0x1p40);
-    int64_t rounded_step = slope_fixed;
+    const int scale = width - kSingleMantissaBits;  // ulp = 2^(scale - 40)
+    int64_t rounded_step = slope;
     if (scale > 0) {
-        int64_t half_ulp = int64_t{1} << (scale - 1);
-        if ((slope_fixed & ((int64_t{1} << scale) - 1)) == half_ulp) {
+        const int64_t half_ulp = int64_t{1} << (scale - 1);
+        if ((slope & ((int64_t{1} << scale) - 1)) == half_ulp) {
             return false;  // a tie: its rounding depends on the parity of t
         }
-        rounded_step = ((slope_fixed + half_ulp) >> scale) * (int64_t{1} << scale);
+        rounded_step = ((slope + half_ulp) >> scale) * (int64_t{1} << scale);
     }
-    walk.value = ulps << scale;
-    walk.step = rounded_step;
+    stretch.step = rounded_step;
     // Rising: t + slope < 2^(e+1); falling: t + slope >= 2^e.
-    walk.limit = slope_fixed >= 0 ? (int64_t{1} << (24 + scale)) - slope_fixed
-                                  : (int64_t{1} << (23 + scale)) - slope_fixed;
+    stretch.limit =
+        slope >= 0 ? (int64_t{1} << width) - slope : (int64_t{1} << (width - 1)) - slope;
     return true;
 }
 
@@ -163,10 +194,11 @@ inline void walk_solid(uint8_t* at, int count, int64_t value, int64_t step, ptrd
     }
 }
 
-// Walks the major axis one pixel at a time while a single-precision
-// accumulator follows the minor axis. The minor coordinate is held within
-// the clipped ends, so that rounding drift on a very wide page cannot leave
-// the view.
+// Walks the major axis one pixel at a time while the single-precision
+// accumulator follows the minor axis: in constant stretches, and one exact
+// step wherever the accumulator crosses into another binade, meets a tie or
+// comes near zero. The minor coordinate is held within the clipped ends, so
+// that rounding drift on a very wide page cannot leave the view.
 void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t pattern, bool solid) {
     int dx = std::abs(a.x - b.x);
     int dy = std::abs(a.y - b.y);
@@ -196,78 +228,74 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
     int minor_end = x_major ? b.y : b.x;
     int minor_low = std::min(minor_start, minor_end);
     int minor_high = std::max(minor_start, minor_end);
-    float slope = static_cast<float>(minor_end - minor_start) / static_cast<float>(major_count);
+    float slope_single =
+        static_cast<float>(minor_end - minor_start) / static_cast<float>(major_count);
+    const int64_t slope = static_cast<int64_t>(double(slope_single) * 0x1p40);
     bool rising = slope >= 0;
     int major_step = x_major ? (b.x >= a.x ? 1 : -1) : (b.y >= a.y ? 1 : -1);
     uint8_t* line = pixels + (x_major ? a.x : a.y * stride);
     const ptrdiff_t major_advance = x_major ? major_step : major_step * stride;
     const ptrdiff_t minor_stride = x_major ? stride : 1;
-    constexpr int64_t kHalf = int64_t{1} << (kFractionBits - 1);
-    // The integer walk also stops where a pixel would need holding within
-    // the minor ends; the plain steps below hold it.
-    const int64_t end_limit =
-        rising ? (int64_t{minor_high} + 1) * (int64_t{1} << kFractionBits) - kHalf
-               : int64_t{minor_low} * (int64_t{1} << kFractionBits) - kHalf;
-    float t = static_cast<float>(minor_start);
+    // A stretch also stops where a pixel would need holding within the
+    // minor ends; the exact steps below hold it.
+    const int64_t end_limit = rising ? (int64_t{minor_high} + 1) * kUnitsPerPixel - kHalfPixel
+                                     : int64_t{minor_low} * kUnitsPerPixel - kHalfPixel;
+    int64_t value = int64_t{minor_start} * kUnitsPerPixel;
     int i = 0;
     uint8_t* at = line;
     while (i <= major_count) {
-        FixedWalk walk;
-        if (fixed_walk(t, slope, walk)) {
-            const int64_t step = walk.step;
+        Stretch stretch;
+        if (constant_stretch(value, slope, stretch)) {
+            const int64_t step = stretch.step;
             const int left = major_count + 1 - i;
-            // Steps before the walk reaches its limit: value < limit while
+            // Steps before the stretch reaches its limit: value < limit while
             // rising, value >= limit while falling.
             int64_t room = 0;
             if (rising) {
-                int64_t limit = std::min(walk.limit, end_limit);
-                room = walk.value >= limit ? 0
-                       : step == 0         ? left
-                                           : (limit - walk.value + step - 1) / step;
+                int64_t limit = std::min(stretch.limit, end_limit);
+                room = value >= limit ? 0 : step == 0 ? left : (limit - value + step - 1) / step;
             } else {
-                int64_t limit = std::max(walk.limit, end_limit);
-                room = walk.value < limit ? 0 : (walk.value - limit) / -step + 1;
+                int64_t limit = std::max(stretch.limit, end_limit);
+                room = value < limit ? 0 : (value - limit) / -step + 1;
             }
             const int s = static_cast<int>(std::min<int64_t>(room, left));
-            // Rounding half up is adding a half before the shift.
-            int64_t value = walk.value + kHalf;
+            // t is above zero here: rounding half up is adding a half
+            // before the shift.
+            int64_t rounding = value + kHalfPixel;
             uint8_t* const end = at + s * major_advance;
             if (solid) {
                 // The common directions as constants, so that each pixel's
                 // address is one addressing form: x-major lines step one
                 // byte, y-major lines move one byte on the minor axis.
                 if (major_advance == 1) {
-                    walk_solid(at, s, value, step, 1, minor_stride, colour);
+                    walk_solid(at, s, rounding, step, 1, minor_stride, colour);
                 } else if (major_advance == -1) {
-                    walk_solid(at, s, value, step, -1, minor_stride, colour);
+                    walk_solid(at, s, rounding, step, -1, minor_stride, colour);
                 } else {
-                    walk_solid(at, s, value, step, major_advance, 1, colour);
+                    walk_solid(at, s, rounding, step, major_advance, 1, colour);
                 }
                 at = end;
-                value += s * step;
             } else {
-                for (; at != end; at += major_advance, value += step) {
+                for (; at != end; at += major_advance, rounding += step) {
                     pattern = std::rotl(pattern, 1);
                     if (pattern & 1u) {
-                        at[(value >> kFractionBits) * minor_stride] = colour;
+                        at[(rounding >> kFractionBits) * minor_stride] = colour;
                     }
                 }
             }
-            value -= kHalf;
+            value += s * step;
             i += s;
-            t = static_cast<float>(double(value) * 0x1p-40);
             if (i > major_count) {
                 break;
             }
         }
-        // One plain step. The minor ends are never negative, so t + 0.5
-        // truncated rounds half away from zero wherever the clamp matters.
+        // One exact step.
         pattern = std::rotl(pattern, 1);
         if (solid || (pattern & 1u)) {
-            at[std::clamp(static_cast<int>(double(t) + 0.5), minor_low, minor_high) *
-               minor_stride] = colour;
+            int64_t minor = std::clamp<int64_t>(nearest_pixel(value), minor_low, minor_high);
+            at[minor * minor_stride] = colour;
         }
-        t = t + slope;
+        value = single_sum(value, slope);
         ++i;
         at += major_advance;
     }
@@ -284,7 +312,7 @@ void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t col
     Point a{x1, y1};
     Point b{x2, y2};
     int64_t skip = 0;
-    if (!clip_to_view(view, a, b, skip)) {
+    if (!clip_segment(view, a, b, skip)) {
         return;
     }
     uint32_t pattern = std::rotl(uint32_t{style} | uint32_t{style} << 16, int(skip % 16));

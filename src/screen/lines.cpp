@@ -301,6 +301,64 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
     }
 }
 
+// Fills a box of the page, both corners included, row by row. Rows up to
+// 256 bytes, the bars' and the arms', are a few 16-byte stores (the last
+// ones overlapping), cheaper than a library call per row.
+void fill_box(ScreenPage& page, const Rect& box, uint8_t value) {
+    constexpr size_t kLongestStoredRow = 256;
+    const size_t row_bytes = size_t(box.right - box.left) + 1;
+    const size_t stride = page.width;
+    uint8_t* row = page.pixels.data() + size_t(box.top) * stride + size_t(box.left);
+    uint8_t* const last_row = row + size_t(box.bottom - box.top) * stride;
+    if (row_bytes > kLongestStoredRow) {
+        for (; row <= last_row; row += stride) {
+            std::memset(row, value, row_bytes);
+        }
+        return;
+    }
+    if (row_bytes >= 16) {
+        uint8_t block[16];
+        std::memset(block, value, sizeof block);
+        for (; row <= last_row; row += stride) {
+            for (size_t x = 0; x + 16 < row_bytes; x += 16) {
+                std::memcpy(row + x, block, 16);
+            }
+            std::memcpy(row + row_bytes - 16, block, 16);
+        }
+        return;
+    }
+    // Under 16 bytes: two stores of the largest size that fits, overlapping.
+    const uint64_t word = value * uint64_t{0x0101010101010101};
+    const size_t size = row_bytes >= 8 ? 8 : row_bytes >= 4 ? 4 : row_bytes >= 2 ? 2 : 1;
+    for (; row <= last_row; row += stride) {
+        std::memcpy(row, &word, size);
+        std::memcpy(row + row_bytes - size, &word, size);
+    }
+}
+
+// A solid box outline straight to rows and columns: the same pixels as its
+// four sides drawn as segments, each side clipped to the view.
+void outline_box(ScreenPage& page, const Rect& view, int x1, int y1, int x2, int y2,
+                 uint8_t value) {
+    const int left = std::max(std::min(x1, x2), view.left);
+    const int right = std::min(std::max(x1, x2), view.right);
+    const int top = std::max(std::min(y1, y2), view.top);
+    const int bottom = std::min(std::max(y1, y2), view.bottom);
+    for (int y : {y1, y2}) {
+        if (left <= right && view.top <= y && y <= view.bottom) {
+            fill_box(page, {left, y, right, y}, value);
+        }
+    }
+    for (int x : {x1, x2}) {
+        if (top <= bottom && view.left <= x && x <= view.right) {
+            uint8_t* at = page.pixels.data() + size_t(top) * page.width + size_t(x);
+            for (int y = top; y <= bottom; ++y, at += page.width) {
+                *at = value;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t colour,
@@ -355,25 +413,7 @@ void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_
              static_cast<int>(std::max(top, double(view.top))),
              static_cast<int>(std::min(right, double(view.right))),
              static_cast<int>(std::min(bottom, double(view.bottom)))};
-    uint8_t value = static_cast<uint8_t>(colour & page.colour_mask);
-    size_t row_bytes = size_t(box.right - box.left) + 1;
-    uint8_t* row = page.pixels.data() + size_t(box.top) * page.width + box.left;
-    if (row_bytes < 16 || row_bytes > 64) {
-        for (int y = box.top; y <= box.bottom; ++y, row += page.width) {
-            std::memset(row, value, row_bytes);
-        }
-        return;
-    }
-    // Narrow boxes such as the gloves' arms: a row is a few 16-byte stores,
-    // the last one overlapping, cheaper than a call per row.
-    uint8_t block[16];
-    std::memset(block, value, sizeof block);
-    for (int y = box.top; y <= box.bottom; ++y, row += page.width) {
-        for (size_t x = 0; x + 16 < row_bytes; x += 16) {
-            std::memcpy(row + x, block, 16);
-        }
-        std::memcpy(row + row_bytes - 16, block, 16);
-    }
+    fill_box(page, box, static_cast<uint8_t>(colour & page.colour_mask));
 }
 
 ScreenPage* page_to_draw_on(Screen& screen) {
@@ -431,6 +471,17 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
     double bottom = pixel_coordinate(page, y2, false);
     if (box_mode == kBoxNone) {
         draw_far_segment(page, left, top, right, bottom, draw_colour, pattern);
+        return;
+    }
+    const bool near = std::fabs(left) <= kCoordinateLimit && std::fabs(top) <= kCoordinateLimit &&
+                      std::fabs(right) <= kCoordinateLimit && std::fabs(bottom) <= kCoordinateLimit;
+    if (pattern == kSolidStyle && near) {
+        Rect view = drawable_rect(page);
+        if (!view.empty()) {
+            outline_box(page, view, static_cast<int>(left), static_cast<int>(top),
+                        static_cast<int>(right), static_cast<int>(bottom),
+                        static_cast<uint8_t>(draw_colour & page.colour_mask));
+        }
         return;
     }
     // Each side starts the pattern afresh; the corners are written twice.

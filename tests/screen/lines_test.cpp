@@ -139,6 +139,56 @@ TEST_F(LineFixture, FilledBoxesOfEveryWidthCoverExactlyTheirColumns) {
     }
 }
 
+TEST_F(LineFixture, FilledBoxesOfAnyWidthUpToThreeHundredCoverExactlyTheirColumns) {
+    for (int width = 1; width <= 300; ++width) {
+        clear_page(page());
+        line(7, 3, float(7 + width - 1), 5, 6, kBoxFilled);
+        EXPECT_EQ(set_pixels(page()), joined({row(3, 7, 7 + width - 1), row(4, 7, 7 + width - 1),
+                                              row(5, 7, 7 + width - 1)}))
+            << "width " << width;
+    }
+}
+
+// A solid outline is drawn straight to rows and columns; it must set the
+// pixels of its four sides drawn as lines, clipped or not, whatever the
+// order of its corners.
+TEST_F(LineFixture, SolidOutlinesSetThePixelsOfTheirFourSides) {
+    ConsoleFlags side_flags;
+    ErrorState side_errors{side_flags};
+    Screen sides{side_errors, side_flags};
+    sides.set_screen_mode(12, 0, 0, 0, 1);
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> across(-40, 680);
+    std::uniform_real_distribution<float> down(-40, 520);
+    const Rect views[] = {{0, 0, 639, 479}, {100, 50, 300, 200}};
+    for (int n = 0; n < 20000; ++n) {
+        const Rect& view = views[n % 2];
+        for (ScreenPage* p : {&page(), &sides.active()}) {
+            clear_page(*p);
+            p->view_x1 = view.left;
+            p->view_y1 = view.top;
+            p->view_x2 = view.right;
+            p->view_y2 = view.bottom;
+        }
+        // Whole corners half the time, so that degenerate boxes come up.
+        float x1 = across(random), y1 = down(random), x2 = across(random), y2 = down(random);
+        if (n % 4 < 2) {
+            x1 = std::round(x1 / 64) * 8;
+            y1 = std::round(y1 / 64) * 8;
+            x2 = std::round(x2 / 64) * 8;
+            y2 = std::round(y2 / 64) * 8;
+        }
+        line(x1, y1, x2, y2, 2, kBoxOutline);
+        const uint32_t mask = kLineFirstPoint | kLineColour;
+        draw_line(sides, x1, y1, x2, y1, 2, kBoxNone, 0, mask);
+        draw_line(sides, x2, y1, x2, y2, 2, kBoxNone, 0, mask);
+        draw_line(sides, x2, y2, x1, y2, 2, kBoxNone, 0, mask);
+        draw_line(sides, x1, y2, x1, y1, 2, kBoxNone, 0, mask);
+        ASSERT_TRUE(page().pixels == sides.active().pixels)
+            << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") in view " << n % 2;
+    }
+}
+
 TEST_F(LineFixture, BoxEdgesRoundToTheNearestPixelWithTiesToEven) {
     struct Case {
         float x;

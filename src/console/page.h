@@ -50,11 +50,15 @@ struct ScreenPage {
     float window_x1 = 0, window_y1 = 0, window_x2 = 639, window_y2 = 479;
     double turn_angle = 0.0, turn_scale = 1.0;
 
-    // Cell size of the page's font (fonts 8, 14, 16; 9, 15, 17 double width).
-    int cell_width() const;
-    int cell_height() const;
-    int text_columns() const;  // width / cell width (text page: width)
-    int text_rows() const;     // height / cell height (text page: height)
+    // Cell size of the page's font (fonts 8, 14, 16; 9, 15, 17 double width),
+    // and the text columns and rows (a text page's width and height). Here,
+    // so that every glyph and print has them at no cost.
+    int cell_width() const { return (font == 9 || font == 15 || font == 17) ? 16 : 8; }
+    int cell_height() const {
+        return (font == 8 || font == 9) ? 8 : (font == 14 || font == 15) ? 14 : 16;
+    }
+    int text_columns() const { return text_only ? width : width / cell_width(); }
+    int text_rows() const { return text_only ? height : height / cell_height(); }
 
     uint8_t& pixel(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
     uint8_t pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }

@@ -71,6 +71,25 @@ inline double round_half_even(double v) {
     return below;
 }
 
+// The same for a single, as drawing coordinates come: every single of 2^23
+// or more is whole already, and below that the integer part and the
+// fraction are exact.
+inline double round_half_even(float v) {
+    if (!(std::fabs(v) < 0x1p23f)) {
+        return v;  // whole already, an infinity or NaN
+    }
+    const int32_t whole = static_cast<int32_t>(v);  // toward zero
+    const float fraction = v - static_cast<float>(whole);
+    const bool odd = (whole & 1) != 0;
+    if (fraction > 0.5f || (fraction == 0.5f && odd)) {
+        return whole + 1;
+    }
+    if (fraction < -0.5f || (fraction == -0.5f && odd)) {
+        return whole - 1;
+    }
+    return whole;
+}
+
 // t + 0.5 truncated toward zero for t >= 0, t - 0.5 truncated for t < 0.
 inline double round_half_away(double v) {
     double shifted = v >= 0 ? v + 0.5 : v - 0.5;

@@ -220,6 +220,24 @@ TEST(PixelRounding, TiesGoToEvenOnBothSidesOfZeroAndFarOut) {
     EXPECT_EQ(round_half_even(-kInf), -kInf);
 }
 
+TEST(PixelRounding, SinglesRoundAsTheirDoublesDo) {
+    const float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kFloatInf = std::numeric_limits<float>::infinity();
+    for (float v : {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.50000006f,
+                    10.5f, 11.5f, 479.5f, 8388607.5f, -8388607.5f, 8388608.0f, 16777215.0f, 3e9f,
+                    -3e38f, 1e-40f, -kFloatInf}) {
+        EXPECT_EQ(round_half_even(v), round_half_even(double(v))) << v;
+    }
+    EXPECT_TRUE(std::isnan(round_half_even(kFloatNaN)));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-70000.0f, 70000.0f);
+    for (int n = 0; n < 100000; ++n) {
+        // Quarters and halves included, where the ties are.
+        float v = n % 2 ? spread(random) : std::round(spread(random)) / 4;
+        ASSERT_EQ(round_half_even(v), round_half_even(double(v))) << v;
+    }
+}
+
 TEST_F(LineFixture, StyleStartsAtBitFifteenAndContinuesThroughAClippedStart) {
     draw_line(screen, 0, 0, 30, 0, 1, kBoxNone, 0xF0F0, kLineFirstPoint | kLineColour | kLineStyle);
     Pixels expected;

@@ -360,9 +360,18 @@ void draw_outline(ScreenPage& page, const Rect& view, int64_t cx, int64_t cy,
         }
         outline.stride = page.width;
     }
+    // Four stores a round: the loop's own work is spread over them.
     uint8_t* centre = page.pixels.data() + cy * page.width + cx;
-    for (int32_t offset : outline.offsets) {
-        centre[offset] = colour;
+    const int32_t* offset = outline.offsets.data();
+    const int32_t* const end = offset + outline.offsets.size();
+    for (; end - offset >= 4; offset += 4) {
+        centre[offset[0]] = colour;
+        centre[offset[1]] = colour;
+        centre[offset[2]] = colour;
+        centre[offset[3]] = colour;
+    }
+    for (; offset != end; ++offset) {
+        centre[*offset] = colour;
     }
 }
 

@@ -137,14 +137,12 @@ class GlyphPainter {
         if (cell_width_ == 8 && paint_set_ && paint_clear_) {
             // The game's case: the whole cell, one pixel per glyph bit, a row
             // of eight pixels at a time, each the clear colour with the set
-            // pixels turned to the set colour.
-            const uint64_t clear_row = clear_ * kEveryByte;
-            const uint64_t turn_to_set = (set_ * kEveryByte) ^ clear_row;
-            for (int r = 0; r < cell_height_; ++r, line += page.width) {
-                uint64_t set_bytes;
-                std::memcpy(&set_bytes, kRowMasks[rows[r]].data(), sizeof set_bytes);
-                uint64_t row = clear_row ^ (turn_to_set & set_bytes);
-                std::memcpy(line, &row, sizeof row);
+            // pixels turned to the set colour. The 16 rows of the 8x16 font
+            // as a count the compiler knows.
+            if (cell_height_ == 16) {
+                paint_rows(line, page.width, rows, 16);
+            } else {
+                paint_rows(line, page.width, rows, cell_height_);
             }
             return;
         }
@@ -162,6 +160,19 @@ class GlyphPainter {
     }
 
   private:
+    // Whole rows of eight pixels; everything in locals, so that no store
+    // to the page makes the compiler read them again.
+    void paint_rows(uint8_t* line, size_t stride, const uint8_t* rows, int count) const {
+        const uint64_t clear_row = clear_ * kEveryByte;
+        const uint64_t turn_to_set = (set_ * kEveryByte) ^ clear_row;
+        for (int r = 0; r < count; ++r, line += stride) {
+            uint64_t set_bytes;
+            std::memcpy(&set_bytes, kRowMasks[rows[r]].data(), sizeof set_bytes);
+            const uint64_t row = clear_row ^ (turn_to_set & set_bytes);
+            std::memcpy(line, &row, sizeof row);
+        }
+    }
+
     bool text_page_;
     int cell_width_;
     int cell_height_;

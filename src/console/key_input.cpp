@@ -19,8 +19,13 @@ std::string read_key(Console& console) {
     if (console.errors.pending()) {
         return {};
     }
-    // A script that polls the keyboard must not starve the host thread.
-    console.clock.delay(0);
+    // A script that polls the keyboard must not starve the host thread; one
+    // that has just slept has given the processor up already.
+    if (console.just_slept) {
+        console.just_slept = false;
+    } else {
+        console.clock.delay(0);
+    }
     auto entry = console.keys.pop();
     if (!entry) {
         return {};

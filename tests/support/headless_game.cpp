@@ -15,12 +15,13 @@ void CountingPacer::begin(PaceLoop loop) {
     since_begin_[index(loop)] = 0;
 }
 
-void CountingPacer::pass(PaceLoop loop) {
+bool CountingPacer::pass(PaceLoop loop) {
     if (on_pass) {
         on_pass(loop);
     }
     ++passes_[index(loop)];
     ++since_begin_[index(loop)];
+    return sleeps;
 }
 
 namespace {

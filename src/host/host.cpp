@@ -16,12 +16,14 @@
 
 #include "console/checkpoint.h"
 #include "host/icon.h"
+#include "host/screenshot.h"
 
 namespace {
 
-// SDL_Init's timer, audio, video and CD-ROM; the game needs only the first
-// and the third, so a system without sound or CD-ROM still runs it.
-constexpr Uint32 kAllSubsystems = 0x131;
+// SDL_Init's timer, video and CD-ROM; the game needs only the first two, so
+// a system without CD-ROM still runs it. Audio starts with the bell's first
+// tone (AudioBell), so that a game that never rings it has no audio thread.
+constexpr Uint32 kAllSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_CDROM;
 constexpr Uint32 kNeededSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
 
 // The window is a plain 32-bit software surface. Left to itself, SDL 1.2
@@ -33,6 +35,15 @@ void keep_sdl_on_the_software_path() {
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
+}
+
+// The window's X11 class and Wayland app id are the desktop entry's id, so
+// that the desktop groups the window under its menu entry (StartupWMClass).
+// SDL reads them from the environment when its video starts; a class the
+// user set there already wins.
+void name_the_window_class() {
+    setenv("SDL_VIDEO_X11_WMCLASS", BOXING_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", BOXING_APP_ID, 0);
 }
 
 // True when SDL found no display and would draw off screen unasked.
@@ -98,7 +109,10 @@ constexpr std::array<const char*, 21> kArrow = {
 }  // namespace
 
 Host::Host(ProgramBody body, DisplaySettings display)
-    : body_(std::move(body)), display_(display), console_(clock_, dialogs_), keyboard_(console_) {}
+    : body_(std::move(body)),
+      display_(display),
+      console_(clock_, dialogs_, &bell_),
+      keyboard_(console_) {}
 
 Host::~Host() = default;
 
@@ -107,6 +121,7 @@ int Host::run() {
     make_executable_folder_current();
 
     keep_sdl_on_the_software_path();
+    name_the_window_class();
     if (!start_sdl()) {
         return kSdlInitFailed;
     }
@@ -381,11 +396,22 @@ bool Host::event_work() {
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_KEYDOWN:
+                // Print Screen never reaches the game: it saves the page.
+                if (event.key.keysym.sym == SDLK_PRINT) {
+                    std::fprintf(
+                        stderr, "%s\n",
+                        take_screenshot(console_.screen, screenshot_folder_, std::time(nullptr))
+                            .c_str());
+                    break;
+                }
                 key_repeat_.key_down(event.key.keysym.sym, event.key.keysym.unicode,
                                      SDL_GetTicks());
                 dispatch_key_down(event.key.keysym.sym, event.key.keysym.unicode);
                 break;
             case SDL_KEYUP:
+                if (event.key.keysym.sym == SDLK_PRINT) {
+                    break;
+                }
                 key_repeat_.key_up(event.key.keysym.sym);
                 // Releases reach the keyboard even while a dialog is open, so
                 // that a key held when it opened does not stay held.
@@ -449,6 +475,7 @@ void Host::shutdown() {
         SDL_FreeCursor(mouse_pointer_);
         mouse_pointer_ = nullptr;
     }
+    bell_.close();
     TTF_Quit();
     SDL_Quit();
 }

@@ -224,8 +224,9 @@ bool paint_and_advance(ScreenPage& page, const GlyphPainter& painter, uint8_t co
 
 // print_text without the pending-error check, on the active page with the
 // page lock held: the body that next_print_zone shares.
-void print_bytes(ScreenPage& page, std::unique_lock<std::recursive_mutex>& guard,
+void print_bytes(Screen& screen, std::unique_lock<std::recursive_mutex>& guard,
                  std::string_view text, bool line_end) {
+    ScreenPage& page = screen.active();
     if (page.holding_cursor) {
         if (!text.empty()) {
             page.holding_cursor = 0;
@@ -328,7 +329,7 @@ void print_text(Screen& screen, std::string_view text, bool line_end) {
         return;
     }
     auto guard = screen.lock();
-    print_bytes(screen.active(), guard, text, line_end);
+    print_bytes(screen, guard, text, line_end);
 }
 
 void make_fit(Screen& screen, std::string_view text) {
@@ -359,7 +360,7 @@ void next_print_zone(Screen& screen) {
     const int columns = page.text_columns();
     const int last_zone_start = columns - (kZoneWidth - 1);
     while (true) {
-        print_bytes(page, guard, " ", false);
+        print_bytes(screen, guard, " ", false);
         int column = page.cursor_column;
         if (column == 1) {
             return;

@@ -118,9 +118,25 @@ class GlyphPainter {
           clear_(static_cast<uint8_t>(page.background & page.colour_mask)),
           paint_set_(page.print_mode != 2),
           paint_clear_(page.print_mode != 1),
-          attribute_(cell_attribute(page.foreground, page.background)) {}
+          attribute_(cell_attribute(page.foreground, page.background)),
+          whole_rows_(!text_page_ && font_rows_ != nullptr && cell_width_ == 8 && paint_set_ &&
+                      paint_clear_),
+          clear_row_(clear_ * kEveryByte),
+          turn_to_set_((set_ * kEveryByte) ^ clear_row_) {}
 
     void paint(ScreenPage& page, uint8_t code) const {
+        if (whole_rows_) {
+            // The game's case: the whole cell, one pixel per glyph bit, a row
+            // of eight pixels at a time, each the clear colour with the set
+            // pixels turned to the set colour. The 16 rows of the 8x16 font
+            // as a count the compiler knows.
+            if (cell_height_ == 16) {
+                paint_rows(cell(page), page.width, glyph(code), 16);
+            } else {
+                paint_rows(cell(page), page.width, glyph(code), cell_height_);
+            }
+            return;
+        }
         if (text_page_) {
             size_t at = cell_offset(page, page.cursor_row, page.cursor_column);
             page.pixels[at] = code;
@@ -130,23 +146,9 @@ class GlyphPainter {
         if (font_rows_ == nullptr) {
             return;
         }
-        const uint8_t* rows = font_rows_ + size_t{code} * 16;
-        uint8_t* line = page.pixels.data() +
-                        static_cast<size_t>(page.cursor_row - 1) * cell_height_ * page.width +
-                        static_cast<size_t>(page.cursor_column - 1) * cell_width_;
-        if (cell_width_ == 8 && paint_set_ && paint_clear_) {
-            // The game's case: the whole cell, one pixel per glyph bit, a row
-            // of eight pixels at a time, each the clear colour with the set
-            // pixels turned to the set colour. The 16 rows of the 8x16 font
-            // as a count the compiler knows.
-            if (cell_height_ == 16) {
-                paint_rows(line, page.width, rows, 16);
-            } else {
-                paint_rows(line, page.width, rows, cell_height_);
-            }
-            return;
-        }
         // Double-width fonts paint every glyph pixel twice across.
+        const uint8_t* rows = glyph(code);
+        uint8_t* line = cell(page);
         const size_t pixel_width = size_t(cell_width_) / 8;
         for (int r = 0; r < cell_height_; ++r, line += page.width) {
             uint8_t bits = rows[r];
@@ -160,11 +162,18 @@ class GlyphPainter {
     }
 
   private:
+    const uint8_t* glyph(uint8_t code) const { return font_rows_ + size_t{code} * 16; }
+    // The top-left pixel of the cursor's cell.
+    uint8_t* cell(ScreenPage& page) const {
+        return page.pixels.data() +
+               static_cast<size_t>(page.cursor_row - 1) * cell_height_ * page.width +
+               static_cast<size_t>(page.cursor_column - 1) * cell_width_;
+    }
     // Whole rows of eight pixels; everything in locals, so that no store
     // to the page makes the compiler read them again.
     void paint_rows(uint8_t* line, size_t stride, const uint8_t* rows, int count) const {
-        const uint64_t clear_row = clear_ * kEveryByte;
-        const uint64_t turn_to_set = (set_ * kEveryByte) ^ clear_row;
+        const uint64_t clear_row = clear_row_;
+        const uint64_t turn_to_set = turn_to_set_;
         for (int r = 0; r < count; ++r, line += stride) {
             uint64_t set_bytes;
             std::memcpy(&set_bytes, kRowMasks[rows[r]].data(), sizeof set_bytes);
@@ -182,6 +191,9 @@ class GlyphPainter {
     bool paint_set_;
     bool paint_clear_;
     uint8_t attribute_;
+    bool whole_rows_;  // one pixel per glyph bit, set and clear pixels painted
+    uint64_t clear_row_;
+    uint64_t turn_to_set_;
 };
 
 void clear_whole_page(ScreenPage& page) {
@@ -206,18 +218,18 @@ void ring_bell(Screen& screen, std::unique_lock<std::recursive_mutex>& guard) {
 
 // Paints one glyph (or a tab's blank) and advances, wrapping past the last
 // column. Returns true when the wrap ended the line.
-bool paint_and_advance(ScreenPage& page, const GlyphPainter& painter, uint8_t code, bool last_byte,
-                       bool line_end) {
+bool paint_and_advance(ScreenPage& page, const GlyphPainter& painter, int columns, uint8_t code,
+                       bool last_byte, bool line_end) {
     painter.paint(page, code);
     page.cursor_column = static_cast<int16_t>(page.cursor_column + 1);
-    if (page.cursor_column <= page.text_columns()) {
+    if (page.cursor_column <= columns) {
         return false;
     }
     if (line_end || !last_byte) {
         next_line_on(page);
         return true;
     }
-    page.cursor_column = static_cast<int16_t>(page.text_columns());
+    page.cursor_column = static_cast<int16_t>(columns);
     page.holding_cursor = 1;
     return false;
 }
@@ -287,7 +299,8 @@ void print_bytes(Screen& screen, std::unique_lock<std::recursive_mutex>& guard,
                 int painted_at;
                 do {
                     painted_at = page.cursor_column;
-                    line_ended = paint_and_advance(page, painter, ' ', last_byte, line_end);
+                    line_ended =
+                        paint_and_advance(page, painter, columns, ' ', last_byte, line_end);
                 } while (painted_at % kTabWidth != 0);
                 break;
             }
@@ -299,7 +312,7 @@ void print_bytes(Screen& screen, std::unique_lock<std::recursive_mutex>& guard,
                 next_line_on(page);
                 break;
             default:
-                line_ended = paint_and_advance(page, painter, c, last_byte, line_end);
+                line_ended = paint_and_advance(page, painter, columns, c, last_byte, line_end);
                 break;
         }
     }

@@ -11,19 +11,24 @@ namespace {
 constexpr uint16_t kSolidStyle = 0xFFFF;
 
 // A float coordinate as a page pixel (still a double: it may lie far out or
-// be NaN), with the page's coordinate mode applied.
-double pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
-    switch (page.coordinate_mode) {
-        case 1:
-            return round_half_even(v) + (is_x ? page.view_offset_x : page.view_offset_y);
-        case 2: {
-            double scaled = is_x ? double(v) * page.scale_x + page.scale_offset_x
-                                 : double(v) * page.scale_y + page.scale_offset_y;
-            return round_half_even(scaled) + (is_x ? page.view_offset_x : page.view_offset_y);
-        }
-        default:
-            return round_half_even(v);
+// be NaN) with a view's offsets, or its scale as well, applied.
+double offset_pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
+    double offset = is_x ? page.view_offset_x : page.view_offset_y;
+    if (page.coordinate_mode == 2) {
+        double scaled = is_x ? double(v) * page.scale_x + page.scale_offset_x
+                             : double(v) * page.scale_y + page.scale_offset_y;
+        return round_half_even(scaled) + offset;
     }
+    return round_half_even(v) + offset;
+}
+
+// The same in the page's coordinate mode; plain page pixels, the game's
+// case, inline.
+inline double pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
+    if (page.coordinate_mode == 0) {
+        return round_half_even(v);
+    }
+    return offset_pixel_coordinate(page, v, is_x);
 }
 
 // Moves an end point that lies outside the view to where the segment from it
@@ -302,8 +307,10 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
 }
 
 // Fills a box of the page, both corners included, row by row. Rows up to
-// 256 bytes, the bars' and the arms', are a few 16-byte stores (the last
-// ones overlapping), cheaper than a library call per row.
+// 256 bytes, the bars' and the arms', are a few stores (the last ones
+// overlapping), cheaper than a library call per row. Every store is a
+// memset of a constant size, which the compiler writes as stores of one
+// register.
 void fill_box(ScreenPage& page, const Rect& box, uint8_t value) {
     constexpr size_t kLongestStoredRow = 256;
     const size_t row_bytes = size_t(box.right - box.left) + 1;
@@ -316,23 +323,32 @@ void fill_box(ScreenPage& page, const Rect& box, uint8_t value) {
         }
         return;
     }
-    if (row_bytes >= 16) {
-        uint8_t block[16];
-        std::memset(block, value, sizeof block);
-        for (; row <= last_row; row += stride) {
-            for (size_t x = 0; x + 16 < row_bytes; x += 16) {
-                std::memcpy(row + x, block, 16);
-            }
-            std::memcpy(row + row_bytes - 16, block, 16);
-        }
-        return;
-    }
-    // Under 16 bytes: two stores of the largest size that fits, overlapping.
-    const uint64_t word = value * uint64_t{0x0101010101010101};
-    const size_t size = row_bytes >= 8 ? 8 : row_bytes >= 4 ? 4 : row_bytes >= 2 ? 2 : 1;
     for (; row <= last_row; row += stride) {
-        std::memcpy(row, &word, size);
-        std::memcpy(row + row_bytes - size, &word, size);
+        uint8_t* const end = row + row_bytes;
+        if (row_bytes > 32) {
+            // The first 16 bytes, then 16-byte stores on 16-byte bounds, so
+            // that none of them is split across two cache lines, then the
+            // last 16.
+            std::memset(row, value, 16);
+            uint8_t* at = row + (16 - reinterpret_cast<uintptr_t>(row) % 16);
+            for (; end - at > 16; at += 16) {
+                std::memset(at, value, 16);
+            }
+            std::memset(end - 16, value, 16);
+        } else if (row_bytes >= 16) {
+            std::memset(row, value, 16);
+            std::memset(end - 16, value, 16);
+        } else if (row_bytes >= 8) {
+            std::memset(row, value, 8);
+            std::memset(end - 8, value, 8);
+        } else if (row_bytes >= 4) {
+            std::memset(row, value, 4);
+            std::memset(end - 4, value, 4);
+        } else {
+            row[0] = value;
+            end[-1] = value;
+            row[row_bytes / 2] = value;
+        }
     }
 }
 
@@ -357,6 +373,34 @@ void outline_box(ScreenPage& page, const Rect& view, int x1, int y1, int x2, int
             }
         }
     }
+}
+
+// A box's four corner coordinates as page pixels. Ends far out stop at the
+// coordinate limit, which lies beyond every view: the same box within it.
+// False when one is NaN.
+bool box_pixels(const ScreenPage& page, float x1, float y1, float x2, float y2, int& left, int& top,
+                int& right, int& bottom) {
+    constexpr float kNear = 0x1p23f;
+    if (page.coordinate_mode == 0 && std::fabs(x1) < kNear && std::fabs(y1) < kNear &&
+        std::fabs(x2) < kNear && std::fabs(y2) < kNear) {
+        // Plain page pixels near the page, the game's case: no detour
+        // through doubles.
+        left = nearest_even_pixel(x1);
+        top = nearest_even_pixel(y1);
+        right = nearest_even_pixel(x2);
+        bottom = nearest_even_pixel(y2);
+        return true;
+    }
+    const double l = pixel_coordinate(page, x1, true), t = pixel_coordinate(page, y1, false);
+    const double r = pixel_coordinate(page, x2, true), b = pixel_coordinate(page, y2, false);
+    if (std::isnan(l) || std::isnan(t) || std::isnan(r) || std::isnan(b)) {
+        return false;
+    }
+    left = limited_int(l);
+    top = limited_int(t);
+    right = limited_int(r);
+    bottom = limited_int(b);
+    return true;
 }
 
 }  // namespace
@@ -389,31 +433,15 @@ void draw_far_segment(ScreenPage& page, double x1, double y1, double x2, double 
 
 void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_t colour) {
     Rect view = drawable_rect(page);
-    if (view.empty()) {
+    int l, t, r, b;
+    if (view.empty() || !box_pixels(page, x1, y1, x2, y2, l, t, r, b)) {
         return;
     }
-    double left = pixel_coordinate(page, x1, true);
-    double top = pixel_coordinate(page, y1, false);
-    double right = pixel_coordinate(page, x2, true);
-    double bottom = pixel_coordinate(page, y2, false);
-    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) {
-        return;
+    Rect box =
+        Rect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}.intersected(view);
+    if (!box.empty()) {
+        fill_box(page, box, static_cast<uint8_t>(colour & page.colour_mask));
     }
-    if (left > right) {
-        std::swap(left, right);
-    }
-    if (top > bottom) {
-        std::swap(top, bottom);
-    }
-    if (right < view.left || left > view.right || bottom < view.top || top > view.bottom) {
-        return;
-    }
-    // Clamped into the view, so every conversion below is in range.
-    Rect box{static_cast<int>(std::max(left, double(view.left))),
-             static_cast<int>(std::max(top, double(view.top))),
-             static_cast<int>(std::min(right, double(view.right))),
-             static_cast<int>(std::min(bottom, double(view.bottom)))};
-    fill_box(page, box, static_cast<uint8_t>(colour & page.colour_mask));
 }
 
 ScreenPage* page_to_draw_on(Screen& screen) {

@@ -318,10 +318,12 @@ TEST(CircleCache, OutlinesMatchTheWalkPixelForPixel) {
                 const uint32_t passed = kCircleColour | kCircleStart | kCircleEnd |
                                         (aspect == -2 ? 0u : uint32_t{kCircleAspect});
                 for (auto [x, y] : centres) {
-                    clear_page(walked.active());
-                    clear_page(cached.active());
-                    draw_circle(walked, x, y, radius, 4, arc.start, arc.end, aspect, passed);
-                    draw_circle(cached, cache, x, y, radius, 4, arc.start, arc.end, aspect, passed);
+                    // Both pages take the same circles, each in the next
+                    // colour, so they stay equal without a clear between.
+                    const int32_t colour = 1 + compared % 15;
+                    draw_circle(walked, x, y, radius, colour, arc.start, arc.end, aspect, passed);
+                    draw_circle(cached, cache, x, y, radius, colour, arc.start, arc.end, aspect,
+                                passed);
                     ASSERT_TRUE(cached.active().pixels == walked.active().pixels)
                         << "radius " << radius << ", arc " << arc.start << " to " << arc.end
                         << ", aspect " << aspect << ", centre " << x << "," << y;

@@ -28,6 +28,8 @@ import threading
 import time
 import traceback
 
+import replay_checks
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 REFERENCE_DIR = os.path.join(REPO, "tests", "data")
@@ -330,6 +332,11 @@ class Game:
         self.exe_dir_before = set(os.listdir(self.exe_dir))
         self.stdout = open(os.path.join(self.workdir, "stdout"), "wb")
         self.stderr = open(os.path.join(self.workdir, "stderr"), "wb")
+        # Every session records itself, to be replayed once its test has
+        # passed; a replay cannot record as well.
+        self.recording = None if "--replay" in arguments else replay_checks.RecordedSession()
+        if self.recording:
+            arguments = [*arguments, *self.recording.arguments()]
         self.process = subprocess.Popen([os.path.abspath(executable), *arguments],
                                         cwd=self.workdir, env=self.env, stdout=self.stdout,
                                         stderr=self.stderr)
@@ -389,6 +396,8 @@ class Game:
         self.stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
         shutil.rmtree(self.home, ignore_errors=True)
+        if self.recording:
+            self.recording.remove()
 
     def cpu_seconds(self):
         with open(f"/proc/{self.process.pid}/stat") as f:
@@ -432,6 +441,8 @@ class Game:
         check(len(result.stdout) == WIDTH * HEIGHT * 3,
               f"no screenshot of the window ({result.stderr.decode(errors='replace')[:200]})")
         self.last_shot = Shot(result.stdout)
+        if self.recording:
+            self.recording.seen(self.last_shot)
         return self.last_shot
 
     def wait_until(self, condition, what, timeout=10, interval=0.1):
@@ -1222,9 +1233,9 @@ class TestRun:
         self.notes = []
         self.figures = []
 
-    def start(self):
+    def start(self, arguments=()):
         game = Game(self.executable, self.server, self.output_dir,
-                    f"{self.name}-{len(self.games)}")
+                    f"{self.name}-{len(self.games)}", arguments)
         self.games.append(game)
         return game
 
@@ -1249,13 +1260,16 @@ class TestRun:
             error = traceback.format_exc()
         finally:
             for game in self.games:
+                if error is None and game.recording and game.process.poll() == 0:
+                    error = replay_checks.check_session(os.path.abspath(self.executable),
+                                                        game.recording, self.note)
                 if error is not None:
                     game.save_failure()
                 game.finish()
         return error, time.monotonic() - started
 
 
-def main():
+def main(all_tests=TESTS):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("executable")
     parser.add_argument("--jobs", type=int, default=4, help="tests run side by side")
@@ -1264,7 +1278,7 @@ def main():
     parser.add_argument("--output", default=None, help="where screenshots of failures go")
     args = parser.parse_args()
 
-    tests = [f for f in TESTS if not args.only or any(p in f.__name__ for p in args.only)]
+    tests = [f for f in all_tests if not args.only or any(p in f.__name__ for p in args.only)]
     if args.list:
         for f in tests:
             print(f.__name__)

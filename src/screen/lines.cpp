@@ -264,7 +264,7 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
                 room = value < limit ? 0 : (value - limit) / -step + 1;
             }
             const int s = static_cast<int>(std::min<int64_t>(room, left));
-            // t is above zero here: rounding half up is adding a half
+            // t is not below zero here: rounding half up is adding a half
             // before the shift.
             int64_t rounding = value + kHalfPixel;
             uint8_t* const end = at + s * major_advance;

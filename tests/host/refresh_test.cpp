@@ -628,6 +628,11 @@ TEST_F(RefreshFixture, TextPageCellsAreDrawnFromTheFont) {
     page().pixels[cell] = 'B';
     refresh.refresh();
     EXPECT_EQ(window.presents, 2);
+    // A new palette shows at once, though no cell changed.
+    page().palette[1] = 0xFF102030;
+    refresh.refresh();
+    EXPECT_EQ(window.presents, 3);
+    EXPECT_EQ(window.shown(2 * 16, 2 * 16), 0x102030u) << "the background of row 2, column 3";
 }
 
 TEST_F(RefreshFixture, BlinkingTextHidesOnBitThreeOfTheFrameCounter) {

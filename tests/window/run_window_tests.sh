@@ -17,7 +17,8 @@
 # 3. window_tests.py: the whole program played as a person plays it, from the
 #    difficulty screen to "Press any key to continue", closing the window and
 #    Ctrl+Break at many moments, key floods and bad typed input; with the
-#    processor and memory figures.
+#    processor and memory figures. The case files beside it (*_cases.py: the
+#    stop signals and a frozen wall clock, and others) run together with it.
 set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
@@ -207,7 +208,7 @@ else
     kill "$started_pid" 2> /dev/null || true
 fi
 echo "== the whole program as a person plays it (window_tests.py)"
-python3 "$here/window_tests.py" "$game" || fail "the whole-program window tests"
+python3 "$here/window_tests.py" "$game" "$here"/*_cases.py || fail "the whole-program window tests"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- probe output"

@@ -2,13 +2,15 @@
 # Builds and runs every test: the unit and script tests in a normal build,
 # again under AddressSanitizer + UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, the benchmarks' smoke run, the pacer's quick figures, one
-# headless whole game's memory figures and its valgrind run, and the window
-# tests under Xvfb, the whole-game ones also against the ThreadSanitizer build.
+# headless whole game's memory figures and its valgrind run, the window
+# tests under Xvfb (the whole-game ones also against the ThreadSanitizer
+# build), and the package tests (the .deb, its files and validators).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev \
     libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool imagemagick \
-    x11-utils python3 valgrind libfaketime
+    x11-utils python3 valgrind libfaketime desktop-file-utils appstream lintian man-db dpkg-dev \
+    file
 jobs=$(nproc)
 
 build_and_test() {
@@ -51,4 +53,6 @@ if [ -x tests/window/run_window_tests.sh ]; then
         build/tsan/boxing --sanitized --only fight_at_difficulty_0 \
         --only fight_at_difficulty_6_without_keys
 fi
+echo "== package tests"
+tests/package/run_package_tests.sh build/package
 echo "all tests passed"

@@ -36,6 +36,15 @@ void keep_sdl_on_the_software_path() {
     setenv("SDL_RENDER_DRIVER", "software", 0);
 }
 
+// The window's X11 class and Wayland app id are the desktop entry's id, so
+// that the desktop groups the window under its menu entry (StartupWMClass).
+// SDL reads them from the environment when its video starts; a class the
+// user set there already wins.
+void name_the_window_class() {
+    setenv("SDL_VIDEO_X11_WMCLASS", BOXING_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", BOXING_APP_ID, 0);
+}
+
 // True when SDL found no display and would draw off screen unasked.
 bool window_is_invisible() {
     std::array<char, 32> driver{};
@@ -108,6 +117,7 @@ int Host::run() {
     make_executable_folder_current();
 
     keep_sdl_on_the_software_path();
+    name_the_window_class();
     if (!start_sdl()) {
         return kSdlInitFailed;
     }

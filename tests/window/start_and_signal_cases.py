@@ -17,17 +17,19 @@ FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 FROZEN_CLOCK = {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": "2024-01-01 12:00:00",
                 "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
 
-# The game keeps a stop signal ignored that it was started with ignored; the
-# runner itself may have been started so (a background job of a shell
-# without job control), so the games here start with the defaults.
-DEFAULT_SIGNALS = ["env", "--default-signal=HUP,INT,TERM"]
-
 STOP_SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
 
 
-def start_frozen(t, **options):
-    check(os.path.exists(FAKETIME_LIBRARY), f"no {FAKETIME_LIBRARY} (Debian's libfaketime)")
-    return t.start(extra_env=FROZEN_CLOCK, **options)
+def start(t, frozen=False, under=(), **options):
+    """A game with every signal at its default, on a frozen wall clock if
+    asked, under the command `under`. The game keeps a signal ignored that
+    it was started with ignored, and the runner itself may have been
+    started so (a background job of a shell without job control ignores
+    SIGINT and SIGQUIT)."""
+    if frozen:
+        check(os.path.exists(FAKETIME_LIBRARY), f"no {FAKETIME_LIBRARY} (Debian's libfaketime)")
+    return t.start(prefix=["env", "--default-signal", *under],
+                   extra_env=FROZEN_CLOCK if frozen else None, **options)
 
 
 def caught_signals(game):
@@ -76,10 +78,7 @@ def make_signal_test(moment, frozen, reach, number):
     name = signal.Signals(number).name
 
     def signal_test(t):
-        if frozen:
-            game = start_frozen(t, prefix=DEFAULT_SIGNALS, wait_for_window=False)
-        else:
-            game = t.start(prefix=DEFAULT_SIGNALS)
+        game = start(t, frozen=frozen, wait_for_window=not frozen)
         reach(game)
         sent = time.monotonic()
         os.kill(game.process.pid, number)
@@ -100,7 +99,7 @@ for _moment, _frozen, _reach in MOMENTS:
 def frozen_clock_start_up(t):
     """A wall clock that does not move: start-up gives up its wait for the
     next second after 1.5 s, and the game runs."""
-    game = start_frozen(t, wait_for_window=False)
+    game = start(t, frozen=True, wait_for_window=False)
     wait_for_handlers(game)
     begun = time.monotonic()
     # The first refresh after start-up opens the window.
@@ -117,7 +116,7 @@ def frozen_clock_start_up(t):
 
 @window_test
 def sigpipe_is_ignored(t):
-    game = t.start()
+    game = start(t)
     reach_menu(game)
     os.kill(game.process.pid, signal.SIGPIPE)
     time.sleep(0.5)
@@ -132,7 +131,7 @@ def sigpipe_is_ignored(t):
 def sigquit_keeps_its_default(t):
     """SIGQUIT ends the program at once, as its default does (the core dump
     itself is turned off here)."""
-    game = t.start(prefix=["prlimit", "--core=0"])
+    game = start(t, under=["prlimit", "--core=0"])
     reach_menu(game)
     os.kill(game.process.pid, signal.SIGQUIT)
     code = game.wait_exit(timeout=5)
@@ -142,7 +141,7 @@ def sigquit_keeps_its_default(t):
 @window_test
 def sighup_under_nohup_is_ignored(t):
     """Started under nohup, the game outlives the terminal that started it."""
-    game = t.start(prefix=["nohup"])
+    game = start(t, under=["nohup"])
     reach_menu(game)
     os.kill(game.process.pid, signal.SIGHUP)
     time.sleep(0.5)

@@ -52,15 +52,14 @@ def main():
     executable = sys.argv[1]
     output = sys.argv[2] if len(sys.argv) == 3 else DEFAULT_OUTPUT
     home = tempfile.mkdtemp(prefix="boxing-screenshot-")
-    os.environ["HOME"] = home
-    os.environ["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
+    folders = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
     pictures = os.path.join(home, "Pictures", "Boxing")
     guard = ring(wt.read_png_rgb(os.path.join(wt.REFERENCE_DIR, "fight_both_at_guard.png")))
 
     server = wt.XServer()
     game = None
     try:
-        game = wt.Game(executable, server, home, "screenshot")
+        game = wt.Game(executable, server, home, "screenshot", env=folders)
         wt.reach_fight(game)
         known = set()
         chosen = None

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "console/bell.h"
 #include "console/clock.h"
 #include "console/console_flags.h"
 #include "console/dialogs.h"
@@ -22,9 +23,11 @@ struct ClockBase {
 
 // The whole emulated machine the script runs on: the shared flags, the error
 // of the current statement, the pages, LowMemory with the KeyBuffer, the clock
-// base and the random generator. A test makes one afresh.
+// base and the random generator. A test makes one afresh. Without a bell,
+// a printed bell character is its pause alone.
 struct Console {
-    Console(Clock& clock_in, Dialogs& dialogs_in) : clock(clock_in), dialogs(dialogs_in) {
+    Console(Clock& clock_in, Dialogs& dialogs_in, Bell* bell = nullptr)
+        : clock(clock_in), dialogs(dialogs_in), screen(errors, flags, bell) {
         keys.reset();
     }
     Console(const Console&) = delete;
@@ -34,7 +37,7 @@ struct Console {
     Dialogs& dialogs;
     ConsoleFlags flags;
     ErrorState errors{flags};
-    Screen screen{errors, flags};
+    Screen screen;
     LowMemory memory;
     KeyBuffer keys{memory};
     ClockBase clock_base;

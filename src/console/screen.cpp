@@ -17,8 +17,8 @@ bool mode_has_page(int32_t mode) {
 
 }  // namespace
 
-Screen::Screen(ErrorState& errors, ConsoleFlags& flags)
-    : errors_(errors), flags_(flags), slots_(1), page_table_(1, 0) {}
+Screen::Screen(ErrorState& errors, ConsoleFlags& flags, Bell* bell)
+    : errors_(errors), flags_(flags), bell_(bell), slots_(1), page_table_(1, 0) {}
 
 ScreenPage* Screen::page(int handle) {
     if (handle <= 0 || handle >= static_cast<int>(slots_.size()) || !slots_[handle]) {

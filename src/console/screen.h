@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "console/bell.h"
 #include "console/console_flags.h"
 #include "console/page.h"
 #include "console/runtime_error.h"
@@ -15,10 +16,13 @@
 // reads a page that is being rebuilt (it may still show a drawing half done).
 class Screen {
   public:
-    Screen(ErrorState& errors, ConsoleFlags& flags);
+    // bell sounds the tone of a printed bell character; with none the bell
+    // keeps only its pause.
+    Screen(ErrorState& errors, ConsoleFlags& flags, Bell* bell = nullptr);
 
     ErrorState& errors() { return errors_; }
     ConsoleFlags& flags() { return flags_; }
+    Bell* bell() { return bell_; }
 
     // The page lock. Recursive, so that an operation may call another.
     std::unique_lock<std::recursive_mutex> lock() {
@@ -63,6 +67,7 @@ class Screen {
 
     ErrorState& errors_;
     ConsoleFlags& flags_;
+    Bell* bell_;
     std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<ScreenPage>> slots_;  // index = handle; slot 0 unused
     std::vector<int> page_table_;                     // page number -> handle (0 = none)

@@ -168,7 +168,13 @@ std::string usage_text() {
            "      --scale=N             the window's size as a whole factor of 640x480, 1 to 8\n"
            "      --screenshot-dir=DIR  save screenshots (Print Screen) into DIR\n"
            "  -h, --help                show this help and exit\n"
-           "  -V, --version             show the version and exit\n";
+           "  -V, --version             show the version and exit\n"
+           "\n"
+           "The window's size and full-screen state are remembered in\n"
+           "$XDG_CONFIG_HOME/boxing/boxing.conf (~/.config/boxing/boxing.conf), which may\n"
+           "also name the screenshot folder; options given here win for one run and are\n"
+           "not saved. Screenshots go to the Boxing folder in the pictures folder\n"
+           "unless another is given.\n";
 }
 
 std::string version_text() {

@@ -17,12 +17,14 @@
 #include "console/checkpoint.h"
 #include "host/clock_base_start.h"
 #include "host/icon.h"
+#include "host/screenshot.h"
 
 namespace {
 
-// SDL_Init's timer, audio, video and CD-ROM; the game needs only the first
-// and the third, so a system without sound or CD-ROM still runs it.
-constexpr Uint32 kAllSubsystems = 0x131;
+// SDL_Init's timer, video and CD-ROM; the game needs only the first two, so
+// a system without CD-ROM still runs it. Audio starts with the bell's first
+// tone (AudioBell), so that a game that never rings it has no audio thread.
+constexpr Uint32 kAllSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_CDROM;
 constexpr Uint32 kNeededSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
 
 // The window is a plain 32-bit software surface. Left to itself, SDL 1.2
@@ -108,7 +110,10 @@ constexpr std::array<const char*, 21> kArrow = {
 }  // namespace
 
 Host::Host(ProgramBody body, DisplaySettings display)
-    : body_(std::move(body)), display_(display), console_(clock_, dialogs_), keyboard_(console_) {}
+    : body_(std::move(body)),
+      display_(display),
+      console_(clock_, dialogs_, &bell_),
+      keyboard_(console_) {}
 
 Host::~Host() = default;
 
@@ -369,11 +374,22 @@ bool Host::event_work() {
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_KEYDOWN:
+                // Print Screen never reaches the game: it saves the page.
+                if (event.key.keysym.sym == SDLK_PRINT) {
+                    std::fprintf(
+                        stderr, "%s\n",
+                        take_screenshot(console_.screen, screenshot_folder_, std::time(nullptr))
+                            .c_str());
+                    break;
+                }
                 key_repeat_.key_down(event.key.keysym.sym, event.key.keysym.unicode,
                                      SDL_GetTicks());
                 dispatch_key_down(event.key.keysym.sym, event.key.keysym.unicode);
                 break;
             case SDL_KEYUP:
+                if (event.key.keysym.sym == SDLK_PRINT) {
+                    break;
+                }
                 key_repeat_.key_up(event.key.keysym.sym);
                 // Releases reach the keyboard even while a dialog is open, so
                 // that a key held when it opened does not stay held.
@@ -437,6 +453,7 @@ void Host::shutdown() {
         SDL_FreeCursor(mouse_pointer_);
         mouse_pointer_ = nullptr;
     }
+    bell_.close();
     TTF_Quit();
     SDL_Quit();
 }

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "host/audio_bell.h"
 #include "host/display_settings.h"
 #include "host/key_repeat.h"
 #include "host/refresh.h"
@@ -48,6 +50,8 @@ class Host {
     bool dialog_open() const { return dialogs_.is_open(); }
     // How the window starts before run, how the player left it after.
     const DisplaySettings& display_settings() const { return display_; }
+    // Where Print Screen saves its pictures.
+    void set_screenshot_folder(std::string folder) { screenshot_folder_ = std::move(folder); }
 
   private:
     static int program_thread_entry(void* host);
@@ -76,6 +80,7 @@ class Host {
     DisplaySettings display_;
     SdlClock clock_;
     WindowDialogs dialogs_;
+    AudioBell bell_;
     Console console_;
     Keyboard keyboard_;
     SdlWindow window_;
@@ -84,6 +89,7 @@ class Host {
     SDL_Thread* timer_thread_ = nullptr;
     SDL_Cursor* mouse_pointer_ = nullptr;
     KeyRepeat key_repeat_;
+    std::string screenshot_folder_;
     // Wakes an idle timer thread at the stop order.
     std::mutex stop_mutex_;
     std::condition_variable stop_signal_;

@@ -9,6 +9,8 @@
 #include "game/real_pacer.h"
 #include "host/command_line.h"
 #include "host/host.h"
+#include "host/settings.h"
+#include "host/user_folders.h"
 
 namespace {
 
@@ -25,6 +27,12 @@ std::string start_folder() {
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
+}
+
+void report(const std::string& line) {
+    if (!line.empty()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
 }
 
 }  // namespace
@@ -44,14 +52,23 @@ int main(int argc, char** argv) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
     }
-    DisplaySettings display;
-    display.scale = command_line.options.scale.value_or(0);
-    display.full_screen = command_line.options.full_screen.value_or(false);
+    // The remembered settings, with the command line's in their place for
+    // this run; what the player changed of the window is kept at the end.
+    const UserFolders folders = user_folders();
+    const SettingsFile remembered = load_settings_file(folders.settings_file());
+    for (const std::string& problem : remembered.problems) {
+        report(problem);
+    }
+    const Settings run = settings_for_run(remembered.settings, command_line.options);
     Host host(
         [](Console& console) {
             RealPacer pacer;
             run_game(console, pacer);
         },
-        display);
-    return host.run();
+        run.display);
+    host.set_screenshot_folder(folders.screenshot_folder(run.screenshot_dir));
+    const int exit_code = host.run();
+    report(save_settings_file(remembered, settings_to_remember(remembered.settings, run.display,
+                                                               host.display_settings())));
+    return exit_code;
 }

@@ -157,11 +157,17 @@ void clear_whole_page(ScreenPage& page) {
     page.turn_scale = 1.0;
 }
 
-// The bell's tone has no generator behind it; the program still takes the
-// tone's 0.2 s and the 250 ms pause after it, with the page lock released.
-void ring_bell(std::unique_lock<std::recursive_mutex>& guard) {
+constexpr Tone kBellTone{783.99, 200};
+constexpr uint32_t kPauseAfterBell = 250;
+
+// The bell queues its tone and waits as long as the tone sounds, then the
+// pause after it, with the page lock released.
+void ring_bell(Screen& screen, std::unique_lock<std::recursive_mutex>& guard) {
     guard.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200 + 250));
+    if (Bell* bell = screen.bell()) {
+        bell->sound(kBellTone);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBellTone.duration_ms + kPauseAfterBell));
     guard.lock();
 }
 
@@ -251,7 +257,7 @@ void print_bytes(Screen& screen, std::string_view text, bool line_end) {
                 break;
             }
             case kBell:
-                ring_bell(guard);
+                ring_bell(screen, guard);
                 break;
             case kLineFeed:
             case kCarriageReturn:

@@ -79,6 +79,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionTheProgram) {
          {"--fullscreen", "--window", "--scale=N", "--screenshot-dir=DIR", "--help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+    EXPECT_NE(help.find("boxing/boxing.conf"), std::string::npos) << "the settings file";
     EXPECT_EQ(version_text().rfind("boxing ", 0), 0u);
     EXPECT_EQ(version_text().back(), '\n');
 }

@@ -7,11 +7,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/checkpoint.h"
+#include "support/png_image.h"
+#include "support/temporary_folder.h"
 
 // The host runs with SDL's dummy video driver here (no display needed); the
 // window tests under tests/window run the real window under Xvfb.
@@ -384,6 +387,56 @@ TEST_F(HostTest, NoDisplayEndsWithCode100) {
     std::string error;
     expect_start_up_failure(error);
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
+}
+
+TEST_F(HostTest, PrintScreenSavesThePageAndNeverReachesTheGame) {
+    TemporaryFolder folder;
+    const std::string shots = folder.file("shots");
+    std::atomic<bool> drawn{false};
+    ScreenPage drawn_page;
+    uint32_t key_pressed_after = 1;
+    bool buffer_empty_after = false;
+    Host host([&](Console& console) {
+        console.screen.set_screen_mode(12, 0, 0, 0, 1);
+        {
+            auto guard = console.screen.lock();
+            ScreenPage& page = console.screen.active();
+            for (int x = 0; x < page.width; ++x) {
+                page.put(x, x % page.height, static_cast<uint32_t>(x % 16));
+            }
+            drawn_page = page;
+        }
+        console.key_pressed.store(0);
+        drawn.store(true);
+        wait_for_stop(console);
+        key_pressed_after = console.key_pressed.load();
+        buffer_empty_after = console.keys.empty();
+    });
+    host.set_screenshot_folder(shots);
+    bool sent = false;
+    int passes = 0;
+    host.after_pass = [&](Host&) {
+        if (drawn.load() && !sent) {
+            push_key(SDLK_PRINT, 0);
+            sent = true;
+        }
+        const bool saved = std::filesystem::exists(shots) && !std::filesystem::is_empty(shots);
+        if (saved || ++passes > 2000) {
+            push_quit();
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    ASSERT_TRUE(std::filesystem::exists(shots));
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    RgbImage saved;
+    ASSERT_TRUE(read_png(files[0].string(), saved));
+    EXPECT_TRUE(saved == page_image(drawn_page));
+    EXPECT_EQ(key_pressed_after, 0u) << "Print Screen counted as a key press";
+    EXPECT_TRUE(buffer_empty_after);
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include "console/runtime_error.h"
 #include "console/screen.h"
 #include "screen/font.h"
+#include "support/fakes.h"
 
 // A screen of its own in a display mode (12 unless told otherwise), with the
-// error state a test can read and clear.
+// error state a test can read and clear and the tones its bell sounded.
 struct TextScreen {
     explicit TextScreen(int mode = 12) { screen.set_screen_mode(mode, 0, 0, 0, 1); }
 
@@ -16,7 +17,8 @@ struct TextScreen {
 
     ConsoleFlags flags;
     ErrorState errors{flags};
-    Screen screen{errors, flags};
+    RecordingBell bell;
+    Screen screen{errors, flags, &bell};
 };
 
 // True when the 8x16 cell at (row, column) shows glyph `code` in these colours.

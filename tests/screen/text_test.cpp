@@ -113,14 +113,25 @@ TEST(DrawGlyph, DoubleWidthFontPaintsEachPixelTwice) {
     EXPECT_EQ(page.cursor_column, 4);
 }
 
-TEST(PrintText, BellPaintsNothing) {
-    // The bell also waits its 0.45 s; only its effect on the page is checked.
+TEST(PrintText, BellSoundsItsTonePaintsNothing) {
+    // The bell also waits its 0.45 s; its tone and its effect on the page are
+    // checked.
     TextScreen text;
     ScreenPage& page = text.page();
     put_cursor(page, 4, 10);
     print_text(text.screen, "\a", false);
     expect_cursor(page, {4, 10, 0}, "bell");
     EXPECT_EQ(std::count(page.pixels.begin(), page.pixels.end(), 0), 640 * 480);
+    ASSERT_EQ(text.bell.tones.size(), 1u);
+    EXPECT_DOUBLE_EQ(text.bell.tones[0].frequency_hz, 783.99);
+    EXPECT_EQ(text.bell.tones[0].duration_ms, 200u);
+}
+
+TEST(PrintText, BellWithAnErrorPendingIsSilent) {
+    TextScreen text;
+    text.errors.raise(kIllegalFunctionCall);
+    print_text(text.screen, "\a", false);
+    EXPECT_TRUE(text.bell.tones.empty());
 }
 
 TEST(DrawGlyph, TextPageStoresCharacterAndAttribute) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/bell.h"
 #include "console/clock.h"
 #include "console/dialogs.h"
 
@@ -47,4 +48,11 @@ class ScriptedDialogs : public Dialogs {
     std::deque<bool> answers;
     std::vector<Shown> asked;
     std::vector<Shown> shown;
+};
+
+// A bell that keeps every tone it was asked to sound.
+class RecordingBell : public Bell {
+  public:
+    void sound(const Tone& tone) override { tones.push_back(tone); }
+    std::vector<Tone> tones;
 };

@@ -19,6 +19,10 @@
 #    Ctrl+Break at many moments, key floods and bad typed input; with the
 #    processor and memory figures. The case files beside it (*_cases.py: the
 #    stop signals and a frozen wall clock, and others) run together with it.
+# 4. desktop_tests.py: Print Screen, the bell's tone, the window's scale and
+#    the remembered settings.
+# Every run gets a home and configuration folder of its own, never the
+# user's.
 set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
@@ -55,6 +59,8 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(cat "$work/display")"
 unset SDL_VIDEODRIVER
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 
 # The id of the window titled "Untitled" of process $1, waiting up to 10 s
 # or until the process ends.
@@ -209,6 +215,8 @@ else
 fi
 echo "== the whole program as a person plays it (window_tests.py)"
 python3 "$here/window_tests.py" "$game" "$here"/*_cases.py || fail "the whole-program window tests"
+echo "== screenshots, the bell's tone, scale and settings (desktop_tests.py)"
+python3 "$here/desktop_tests.py" "$game" || fail "the desktop window tests"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- probe output"

@@ -29,7 +29,7 @@ def start(t, frozen=False, under=(), **options):
     if frozen:
         check(os.path.exists(FAKETIME_LIBRARY), f"no {FAKETIME_LIBRARY} (Debian's libfaketime)")
     return t.start(prefix=["env", "--default-signal", *under],
-                   extra_env=FROZEN_CLOCK if frozen else None, **options)
+                   env=FROZEN_CLOCK if frozen else None, **options)
 
 
 def caught_signals(game):

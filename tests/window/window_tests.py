@@ -280,11 +280,11 @@ class Xlib:
 class XServer:
     """A private Xvfb. -noreset keeps the keyboard map when clients leave."""
 
-    def __init__(self):
+    def __init__(self, screen="1024x768x24"):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-             "-screen", "0", "1024x768x24"],
+             "-screen", "0", screen],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -317,19 +317,23 @@ class XServer:
 
 
 class Game:
-    """One run of the executable in the window. `prefix` is a command the
-    executable runs under (one that execs it, so that the process stays the
-    game's), `extra_env` what its environment adds; without
+    """One run of the executable in the window. Its settings and pictures go
+    to a home folder of its own unless `env` names others; `size` is the
+    window it waits for. `prefix` is a command the executable runs under (one
+    that execs it, so that the process stays the game's); without
     `wait_for_window` the caller looks for the window itself."""
 
-    def __init__(self, executable, server, output_dir, name, prefix=(), extra_env=None,
-                 wait_for_window=True):
+    def __init__(self, executable, server, output_dir, name, arguments=(), env=None,
+                 size=(WIDTH, HEIGHT), prefix=(), wait_for_window=True):
         self.server = server
         self.output_dir = output_dir
         self.name = name
-        self.env = dict(os.environ, DISPLAY=server.display)
+        self.home = tempfile.mkdtemp(prefix="boxing-home-")
+        self.env = dict(os.environ, DISPLAY=server.display, HOME=self.home,
+                        XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
         self.env.pop("SDL_VIDEODRIVER", None)
-        self.env.update(extra_env or {})
+        self.env.update(env or {})
+        self.size = size
         # xdotool turns its text into key symbols by the locale: in C or
         # POSIX it cannot type anything outside ASCII.
         self.xdotool_env = dict(self.env, LC_ALL="C.UTF-8")
@@ -338,8 +342,9 @@ class Game:
         self.exe_dir_before = set(os.listdir(self.exe_dir))
         self.stdout = open(os.path.join(self.workdir, "stdout"), "wb")
         self.stderr = open(os.path.join(self.workdir, "stderr"), "wb")
-        self.process = subprocess.Popen([*prefix, os.path.abspath(executable)], cwd=self.workdir,
-                                        env=self.env, stdout=self.stdout, stderr=self.stderr)
+        self.process = subprocess.Popen([*prefix, os.path.abspath(executable), *arguments],
+                                        cwd=self.workdir, env=self.env, stdout=self.stdout,
+                                        stderr=self.stderr)
         self.window = None
         self.last_shot = None
         if wait_for_window:
@@ -362,12 +367,12 @@ class Game:
             found = self.xdotool("search", "--pid", str(self.process.pid)).split()
             for window in found:
                 geometry = self.xdotool("getwindowgeometry", window)
-                if f"{WIDTH}x{HEIGHT}" in geometry:
+                if f"{self.size[0]}x{self.size[1]}" in geometry:
                     self.window = int(window)
                     self.xdotool("windowfocus", window)
                     return
             time.sleep(0.05)
-        raise TestFailure("no 640x480 window appeared")
+        raise TestFailure(f"no {self.size[0]}x{self.size[1]} window appeared")
 
     def wait_exit(self, timeout=10):
         try:
@@ -398,6 +403,7 @@ class Game:
         self.stdout.close()
         self.stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
 
     def cpu_seconds(self):
         with open(f"/proc/{self.process.pid}/stat") as f:

@@ -22,10 +22,10 @@ STOP_SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
 
 def start(t, frozen=False, under=(), **options):
     """A game with every signal at its default, on a frozen wall clock if
-    asked, under the command `under`. The game keeps a signal ignored that
-    it was started with ignored, and the runner itself may have been
-    started so (a background job of a shell without job control ignores
-    SIGINT and SIGQUIT)."""
+    asked, under the command `under`. An ignored signal stays ignored across
+    exec, and the game keeps its stop signals so; the runner itself may have
+    been started with some ignored (a background job of a shell without job
+    control ignores SIGINT and SIGQUIT)."""
     if frozen:
         check(os.path.exists(FAKETIME_LIBRARY), f"no {FAKETIME_LIBRARY} (Debian's libfaketime)")
     return t.start(prefix=["env", "--default-signal", *under],

@@ -112,6 +112,9 @@ void error_dialog(Console& console) {
 }
 
 void stop_program_thread(Console& console) {
+    if (console.observer != nullptr) {
+        console.observer->program_stopping();
+    }
     console.flags.threads_stopped.fetch_or(1);
     while (console.flags.stop_ordered.load() == 0) {
         console.clock.delay(kStopStep);

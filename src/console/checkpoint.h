@@ -16,9 +16,15 @@ std::string error_message(int32_t code);
 // shutdown and reports a pending RuntimeError with the statement's line.
 void statement_checkpoint(Console& console, uint32_t line);
 
-// What the script writes after every statement: one flag test when nothing
-// is pending.
+// What the script writes after every statement: the position moves on,
+// and one flag test when nothing is pending.
 inline void checkpoint(Console& console, uint32_t line) {
+    ScriptPosition& position = console.position;
+    ++position.step;
+    position.line = line;
+    if (position.step == console.alarm_step) {
+        console.observer->step_reached();
+    }
     if (console.flags.check_pending.load(std::memory_order_acquire) != 0) {
         statement_checkpoint(console, line);
     }

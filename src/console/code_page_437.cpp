@@ -42,6 +42,25 @@ const std::array<char32_t, 256>& code_page_437() {
     return kCodePage437;
 }
 
+std::string utf8_from_code_page_437(std::string_view text) {
+    std::string utf8;
+    for (char byte : text) {
+        const char32_t u = kCodePage437[static_cast<uint8_t>(byte)];
+        if (u < 0x80) {
+            utf8 += static_cast<char>(u);
+        } else if (u < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (u >> 6));
+            utf8 += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            // Every symbol of the code page lies below U+10000.
+            utf8 += static_cast<char>(0xE0 | (u >> 12));
+            utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 int32_t character_key_code(uint32_t unicode) {
     if (unicode < 128) {
         return static_cast<int32_t>(unicode);

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "console/bell.h"
 #include "console/clock.h"
 #include "console/console_flags.h"
 #include "console/dialogs.h"
+#include "console/input_observer.h"
 #include "console/key_buffer.h"
 #include "console/runtime_error.h"
 #include "console/screen.h"
@@ -45,4 +47,12 @@ struct Console {
     std::atomic<uint32_t> key_pressed{0};
     // The 24-bit state of the random generator (program thread only).
     uint32_t generator_state = 0x50000;
+    // How far the script has come; moved by every checkpoint.
+    ScriptPosition position;
+    // Shown the script's input when set (a recording or a replay); set before
+    // the program thread starts.
+    InputObserver* observer = nullptr;
+    // The checkpoint that brings the position to this step calls the
+    // observer's step_reached.
+    uint64_t alarm_step = std::numeric_limits<uint64_t>::max();
 };

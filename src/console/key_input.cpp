@@ -9,8 +9,13 @@ constexpr uint32_t kWaitStep = 32;
 constexpr uint32_t kPollingSpan = 64;
 constexpr uint32_t kPollingStep = 1;
 
-bool wait_over(Console& console) {
-    return console.key_pressed.load() != 0 || console.flags.stop_ordered.load() != 0;
+bool wait_over(Console& console, bool timed, uint32_t started) {
+    bool key_down = console.key_pressed.load() != 0;
+    if (console.observer != nullptr) {
+        key_down =
+            console.observer->wait_ended_by_key(timed, key_down, console.clock.ticks() - started);
+    }
+    return key_down || console.flags.stop_ordered.load() != 0;
 }
 
 }  // namespace
@@ -21,7 +26,13 @@ std::string read_key(Console& console) {
     }
     // A script that polls the keyboard must not starve the host thread.
     console.clock.delay(0);
-    auto entry = console.keys.pop();
+    std::optional<KeyEntry> entry;
+    if (auto taken = console.keys.pop()) {
+        entry = KeyEntry{taken->first, taken->second};
+    }
+    if (console.observer != nullptr) {
+        entry = console.observer->key_taken(entry);
+    }
     if (!entry) {
         return {};
     }
@@ -40,19 +51,20 @@ void sleep_seconds(Console& console, int32_t seconds, bool given) {
     if (!given) {
         seconds = 0;
     }
+    const uint32_t started = console.clock.ticks();
     if (seconds <= 0) {
-        while (!wait_over(console)) {
+        while (!wait_over(console, false, started)) {
             console.clock.delay(kWaitStep);
         }
         return;
     }
     const uint64_t deadline =
-        static_cast<uint64_t>(console.clock.ticks()) + static_cast<uint64_t>(seconds) * 1000;
+        static_cast<uint64_t>(started) + static_cast<uint64_t>(seconds) * 1000;
     if (deadline >= kLastDeadline) {
         console.errors.raise(kOverflow);
         return;
     }
-    while (!wait_over(console)) {
+    while (!wait_over(console, true, started)) {
         const uint64_t now = console.clock.ticks();
         if (now < deadline - kPollingSpan) {
             console.clock.delay(kWaitStep);

@@ -18,6 +18,9 @@ enum OptionCode : int {
     kWindow,
     kScale,
     kScreenshotDir,
+    kRecord,
+    kReplay,
+    kHeadless,
 };
 
 constexpr option kOptions[] = {
@@ -27,6 +30,9 @@ constexpr option kOptions[] = {
     {"window", no_argument, nullptr, kWindow},
     {"scale", required_argument, nullptr, kScale},
     {"screenshot-dir", required_argument, nullptr, kScreenshotDir},
+    {"record", required_argument, nullptr, kRecord},
+    {"replay", required_argument, nullptr, kReplay},
+    {"headless", no_argument, nullptr, kHeadless},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -60,6 +66,21 @@ std::optional<int> parse_scale(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+// Sets path to optarg made absolute; false after setting result's error
+// instead: an empty path, or a relative one when the start folder could not
+// be read.
+bool take_path(std::optional<std::string>& path, std::string_view what,
+               const std::string& start_folder, CommandLineResult& result) {
+    const std::string_view given(optarg);
+    path = absolute_path(optarg, start_folder);
+    if (given.empty() || path->empty()) {
+        result.error = "boxing: invalid " + std::string(what) + " '" + std::string(given) + "'" +
+                       (given.empty() ? ": it is empty" : ": the current folder cannot be read");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -120,18 +141,24 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
                     return result;
                 }
                 break;
-            case kScreenshotDir: {
-                std::string folder = absolute_path(optarg, start_folder);
-                if (std::string_view(optarg).empty() || folder.empty()) {
-                    result.error =
-                        std::string("boxing: invalid screenshot folder '") + optarg + "'" +
-                        (std::string_view(optarg).empty() ? ": it is empty"
-                                                          : ": the current folder cannot be read");
+            case kScreenshotDir:
+                if (!take_path(options.screenshot_dir, "screenshot folder", start_folder, result)) {
                     return result;
                 }
-                options.screenshot_dir = folder;
                 break;
-            }
+            case kRecord:
+                if (!take_path(options.record_file, "recording file", start_folder, result)) {
+                    return result;
+                }
+                break;
+            case kReplay:
+                if (!take_path(options.replay_file, "recording file", start_folder, result)) {
+                    return result;
+                }
+                break;
+            case kHeadless:
+                options.headless = true;
+                break;
             case ':':
                 result.error = "boxing: option '" + option_label(optopt) + "' requires an argument";
                 return result;
@@ -155,6 +182,10 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
     }
     if (optind < argc) {
         result.error = std::string("boxing: unexpected argument '") + argv[optind] + "'";
+    } else if (options.record_file && options.replay_file) {
+        result.error = "boxing: --record and --replay cannot be given together";
+    } else if (options.headless && !options.replay_file) {
+        result.error = "boxing: --headless plays a recording back: it needs --replay FILE";
     }
     return result;
 }
@@ -167,6 +198,10 @@ std::string usage_text() {
            "      --window              start in a window\n"
            "      --scale=N             the window's size as a whole factor of 640x480, 1 to 8\n"
            "      --screenshot-dir=DIR  save screenshots (Print Screen) into DIR\n"
+           "      --record=FILE         record the session into FILE\n"
+           "      --replay=FILE         play the recording FILE back in the window\n"
+           "      --headless            with --replay: no window and no waiting; print the\n"
+           "                            outcome, exit 3 if the game no longer plays the same\n"
            "  -h, --help                show this help and exit\n"
            "  -V, --version             show the version and exit\n"
            "\n"
@@ -178,5 +213,9 @@ std::string usage_text() {
 }
 
 std::string version_text() {
-    return std::string("boxing ") + BOXING_VERSION + "\n";
+    return "boxing " + program_version() + "\n";
+}
+
+std::string program_version() {
+    return BOXING_VERSION;
 }

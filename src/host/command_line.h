@@ -14,6 +14,12 @@ struct CommandLine {
     // Absolute: a relative path on the command line is taken from the folder
     // the program was started in.
     std::optional<std::string> screenshot_dir;
+    // Absolute, as above: the file to record the session into, or the
+    // recording to play back (in the window, or headless: no window, no
+    // waiting, the outcome on standard output).
+    std::optional<std::string> record_file;
+    std::optional<std::string> replay_file;
+    bool headless = false;
 };
 
 // The outcome of reading the arguments: the options, or the one line that
@@ -40,6 +46,9 @@ std::string usage_text();
 
 // "boxing" and the version.
 std::string version_text();
+
+// The version alone, as a recording names the program that made it.
+std::string program_version();
 
 // Where the user should look after a bad command line.
 constexpr const char* kTryHelp = "Try 'boxing --help'.";

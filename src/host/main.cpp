@@ -9,6 +9,7 @@
 #include "game/real_pacer.h"
 #include "host/command_line.h"
 #include "host/host.h"
+#include "host/session_recording.h"
 #include "host/settings.h"
 #include "host/user_folders.h"
 
@@ -52,6 +53,13 @@ int main(int argc, char** argv) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
     }
+    SessionRecording recording;
+    if (!recording.open(command_line.options)) {
+        return SessionRecording::kBadRecording;
+    }
+    if (recording.headless()) {
+        return recording.run_headless();
+    }
     // The remembered settings, with the command line's in their place for
     // this run; what the player changed of the window is kept at the end.
     const UserFolders folders = user_folders();
@@ -60,14 +68,16 @@ int main(int argc, char** argv) {
         report(problem);
     }
     const Settings run = settings_for_run(remembered.settings, command_line.options);
+    GameCells cells;
     Host host(
-        [](Console& console) {
+        [&cells](Console& console) {
             RealPacer pacer;
-            run_game(console, pacer);
+            run_game(console, pacer, cells);
         },
         run.display);
     host.set_screenshot_folder(folders.screenshot_folder(run.screenshot_dir));
-    const int exit_code = host.run();
+    recording.observe(host.console(), cells);
+    const int exit_code = recording.exit_code(host.run());
     report(save_settings_file(remembered, settings_to_remember(remembered.settings, run.display,
                                                                host.display_settings())));
     return exit_code;

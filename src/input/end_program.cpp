@@ -32,6 +32,9 @@ void end_program(Console& console) {
     print_on_last_row(console.screen);
     print_text(console.screen, "", true);
     print_text(console.screen, "Press any key to continue", false);
+    if (console.observer != nullptr) {
+        console.observer->game_over();
+    }
 
     // Keys typed before the message do not end the program.
     while (!read_key(console).empty()) {

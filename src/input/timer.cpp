@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-double timer_seconds(Console& console, double accuracy, bool given) {
-    if (console.errors.pending()) {
-        return 0.0;
-    }
+namespace {
+
+double read_timer(Console& console, double accuracy, bool given) {
     double seconds = console.clock_base.ms_since_midnight(console.clock.ticks()) / 1000.0;
     double steps_per_second = 18.2;
     if (given) {
@@ -31,4 +30,17 @@ double timer_seconds(Console& console, double accuracy, bool given) {
         return static_cast<float>(rounded);
     }
     return rounded;
+}
+
+}  // namespace
+
+double timer_seconds(Console& console, double accuracy, bool given) {
+    if (console.errors.pending()) {
+        return 0.0;
+    }
+    const double seconds = read_timer(console, accuracy, given);
+    if (console.observer == nullptr || console.errors.pending()) {
+        return seconds;
+    }
+    return console.observer->timer_read(seconds);
 }

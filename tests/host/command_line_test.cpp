@@ -29,6 +29,16 @@ TEST(CommandLine, BadArgumentsNameTheOptionAndTheProblem) {
         {{"--help=yes"}, "boxing: option '--help' doesn't allow an argument"},
         {{"fight"}, "boxing: unexpected argument 'fight'"},
         {{"--window", "fight", "--scale", "2"}, "boxing: unexpected argument 'fight'"},
+        {{"--record"}, "boxing: option '--record' requires an argument"},
+        {{"--replay="}, "boxing: invalid recording file '': it is empty"},
+        {{"--headless=yes"}, "boxing: option '--headless' doesn't allow an argument"},
+        {{"--headless"}, "boxing: --headless plays a recording back: it needs --replay FILE"},
+        {{"--record", "a.rec", "--headless"},
+         "boxing: --headless plays a recording back: it needs --replay FILE"},
+        {{"--record", "a.rec", "--replay", "b.rec"},
+         "boxing: --record and --replay cannot be given together"},
+        {{"--replay", "b.rec", "--record", "a.rec", "--headless"},
+         "boxing: --record and --replay cannot be given together"},
     };
     for (const Case& c : cases) {
         CommandLineResult result = parse_command_line(c.arguments, "/home/player");
@@ -55,6 +65,16 @@ TEST(CommandLine, GoodArgumentsFillTheOptions) {
     EXPECT_EQ(all.options.scale, 3);
     EXPECT_EQ(all.options.screenshot_dir, "/home/player/shots");
 
+    CommandLineResult replay = parse_command_line({"--replay", "fight.rec", "--headless"}, "/home");
+    ASSERT_TRUE(replay.ok()) << replay.error;
+    EXPECT_EQ(replay.options.replay_file, "/home/fight.rec");
+    EXPECT_TRUE(replay.options.headless);
+    EXPECT_FALSE(replay.options.record_file.has_value());
+    CommandLineResult record = parse_command_line({"--record=/tmp/fight.rec"}, "/home");
+    ASSERT_TRUE(record.ok()) << record.error;
+    EXPECT_EQ(record.options.record_file, "/tmp/fight.rec");
+    EXPECT_FALSE(record.options.headless);
+
     // The last of --fullscreen and --window holds; unique prefixes are taken.
     CommandLineResult last = parse_command_line({"--fullscreen", "--win", "--scale", "8"}, "/");
     ASSERT_TRUE(last.ok()) << last.error;
@@ -71,12 +91,15 @@ TEST(CommandLine, PathsAreTakenFromTheStartFolder) {
     EXPECT_EQ(absolute_path("shots", ""), "");
     EXPECT_EQ(parse_command_line({"--screenshot-dir=shots"}, "").error,
               "boxing: invalid screenshot folder 'shots': the current folder cannot be read");
+    EXPECT_EQ(parse_command_line({"--record", "fight.rec"}, "").error,
+              "boxing: invalid recording file 'fight.rec': the current folder cannot be read");
 }
 
 TEST(CommandLine, HelpNamesEveryOptionAndVersionTheProgram) {
     const std::string help = usage_text();
     for (const char* option :
-         {"--fullscreen", "--window", "--scale=N", "--screenshot-dir=DIR", "--help", "--version"}) {
+         {"--fullscreen", "--window", "--scale=N", "--screenshot-dir=DIR", "--record=FILE",
+          "--replay=FILE", "--headless", "--help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.find("boxing/boxing.conf"), std::string::npos) << "the settings file";

@@ -1,14 +1,11 @@
 #include "support/headless_game.h"
 
 #include <algorithm>
-#include <array>
-#include <map>
 
 #include <gtest/gtest.h>
 
 #include "console/checkpoint.h"
 #include "game/game_script.h"
-#include "screen/text.h"
 
 void CountingPacer::begin(PaceLoop loop) {
     ++begins_[index(loop)];
@@ -21,71 +18,6 @@ void CountingPacer::pass(PaceLoop loop) {
     }
     ++passes_[index(loop)];
     ++since_begin_[index(loop)];
-}
-
-namespace {
-
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
-
-using CellBits = std::array<uint8_t, kCellHeight>;
-
-CellBits cell_bits(const ScreenPage& page, int row, int column) {
-    CellBits bits{};
-    const int x0 = (column - 1) * kCellWidth;
-    const int y0 = (row - 1) * kCellHeight;
-    for (int y = 0; y < kCellHeight; ++y) {
-        uint8_t line = 0;
-        for (int x = 0; x < kCellWidth; ++x) {
-            if (page.pixel(x0 + x, y0 + y) != 0) {
-                line |= static_cast<uint8_t>(0x80 >> x);
-            }
-        }
-        bits[y] = line;
-    }
-    return bits;
-}
-
-// The printable glyphs as the console's own text output draws them.
-std::map<CellBits, char> make_glyph_table() {
-    ManualClock clock;
-    ScriptedDialogs dialogs;
-    Console console(clock, dialogs);
-    console.screen.set_screen_mode(12, 0, 0, 0, 1);
-    std::map<CellBits, char> table;
-    for (int code = 33; code < 127; ++code) {
-        locate(console.screen, 1, 1, 0, 0, 0, kLocateRow | kLocateColumn);
-        const char character = static_cast<char>(code);
-        print_text(console.screen, std::string_view(&character, 1), false);
-        table.emplace(cell_bits(console.screen.active(), 1, 1), character);
-    }
-    return table;
-}
-
-}  // namespace
-
-std::vector<std::string> page_text(const ScreenPage& page) {
-    static const std::map<CellBits, char> glyphs = make_glyph_table();
-    std::vector<std::string> rows;
-    const int row_count = page.height / kCellHeight;
-    const int column_count = page.width / kCellWidth;
-    for (int row = 1; row <= row_count; ++row) {
-        std::string text;
-        for (int column = 1; column <= column_count; ++column) {
-            const CellBits bits = cell_bits(page, row, column);
-            if (bits == CellBits{}) {
-                text += ' ';
-                continue;
-            }
-            auto found = glyphs.find(bits);
-            text += found == glyphs.end() ? '#' : found->second;
-        }
-        while (!text.empty() && text.back() == ' ') {
-            text.pop_back();
-        }
-        rows.push_back(std::move(text));
-    }
-    return rows;
 }
 
 std::string text_at(const std::vector<std::string>& rows, int row, int column, int width) {
@@ -104,6 +36,8 @@ std::string text_at(const std::vector<std::string>& rows, int row, int column, i
 }
 
 uint8_t text_colour(const ScreenPage& page, int row, int column) {
+    constexpr int kCellWidth = 8;
+    constexpr int kCellHeight = 16;
     for (int y = 0; y < kCellHeight; ++y) {
         for (int x = 0; x < kCellWidth; ++x) {
             const uint8_t colour =

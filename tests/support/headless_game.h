@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "game/cells.h"
 #include "game/pacer.h"
+#include "screen/page_text.h"
 #include "support/fakes.h"
 
 // A key as the KeyBuffer holds it: character byte and scan byte.
@@ -48,12 +49,6 @@ class CountingPacer : public Pacer {
     uint64_t since_begin_[4] = {};
     uint64_t begins_[4] = {};
 };
-
-// The 30 text rows of a mode-12 page read back from its pixels: each 8x16
-// cell's non-black pixels are matched against the font's printable glyphs;
-// a blank cell is ' ', a cell that matches no glyph '#'. Trailing blanks of
-// a row are dropped.
-std::vector<std::string> page_text(const ScreenPage& page);
 
 // The text of row `row` from column `column` (both 1-based), `width`
 // characters or to the end of the row, trailing blanks dropped.

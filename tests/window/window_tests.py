@@ -31,6 +31,8 @@ import threading
 import time
 import traceback
 
+import replay_checks
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 REFERENCE_DIR = os.path.join(REPO, "tests", "data")
@@ -342,6 +344,11 @@ class Game:
         self.exe_dir_before = set(os.listdir(self.exe_dir))
         self.stdout = open(os.path.join(self.workdir, "stdout"), "wb")
         self.stderr = open(os.path.join(self.workdir, "stderr"), "wb")
+        # Every session records itself, to be replayed once its test has
+        # passed; a replay cannot record as well.
+        self.recording = None if "--replay" in arguments else replay_checks.RecordedSession()
+        if self.recording:
+            arguments = [*arguments, *self.recording.arguments()]
         self.process = subprocess.Popen([*prefix, os.path.abspath(executable), *arguments],
                                         cwd=self.workdir, env=self.env, stdout=self.stdout,
                                         stderr=self.stderr)
@@ -404,6 +411,8 @@ class Game:
         self.stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
         shutil.rmtree(self.home, ignore_errors=True)
+        if self.recording:
+            self.recording.remove()
 
     def cpu_seconds(self):
         with open(f"/proc/{self.process.pid}/stat") as f:
@@ -449,6 +458,8 @@ class Game:
         check(len(result.stdout) == WIDTH * HEIGHT * 3,
               f"no screenshot of the window ({result.stderr.decode(errors='replace')[:200]})")
         self.last_shot = Shot(result.stdout)
+        if self.recording:
+            self.recording.seen(self.last_shot)
         return self.last_shot
 
     def wait_until(self, condition, what, timeout=10, interval=0.1):
@@ -1261,10 +1272,10 @@ class TestRun:
         # A sanitizer build: its processor and memory figures are not judged.
         self.sanitized = False
 
-    def start(self, **options):
-        """A new run of the game; options as Game takes them."""
+    def start(self, arguments=(), **options):
+        """A new run of the game; arguments and options as Game takes them."""
         game = Game(self.executable, self.server, self.output_dir,
-                    f"{self.name}-{len(self.games)}", **options)
+                    f"{self.name}-{len(self.games)}", arguments, **options)
         self.games.append(game)
         return game
 
@@ -1303,6 +1314,9 @@ class TestRun:
             error = traceback.format_exc()
         finally:
             for game in self.games:
+                if error is None and game.recording and game.process.poll() == 0:
+                    error = replay_checks.check_session(os.path.abspath(self.executable),
+                                                        game.recording, self.note)
                 if error is not None:
                     game.save_failure()
                 game.finish()
@@ -1321,7 +1335,7 @@ def load_case_files(paths):
         spec.loader.exec_module(module)
 
 
-def main():
+def main(all_tests=TESTS):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("executable")
     parser.add_argument("case_files", nargs="*",
@@ -1335,7 +1349,7 @@ def main():
     args = parser.parse_args()
     load_case_files(args.case_files)
 
-    tests = [f for f in TESTS if not args.only or any(p in f.__name__ for p in args.only)]
+    tests = [f for f in all_tests if not args.only or any(p in f.__name__ for p in args.only)]
     if args.list:
         for f in tests:
             print(f.__name__)

@@ -1,62 +1,80 @@
-// The display refresh of a mode-12 page beside SDL's own conversion of the
-// same page (an 8-bit palettized surface blitted to a 32-bit one), and the
-// cost of a refresh that finds the page unchanged.
+// The display refresh against SDL's own path to the same window, in pairs
+// that tools/bench_ratios.py prints as ratios:
 //
-//   build/bench/boxing_bench --benchmark_filter=Refresh
+//   Compare/fight-frame-x<factor>/ours      a fight frame (the round clock and
+//                                           both bars changed): our refresh
+//                                           and SDL_UpdateRects of what changed
+//   Compare/fight-frame-x<factor>/baseline  the same frame through SDL: blit of
+//                                           the 8-bit page to 32 bits,
+//                                           SDL_SoftStretch to the window size
+//                                           and SDL_UpdateRect of the window
+//   Compare/whole-page-x1/ours              every pixel changed, factor 1, into
+//                                           memory
+//   Compare/whole-page-x1-memset/baseline   memset of as many output bytes
 //
-// The ratio ours / SDL is RefreshChangedPage / SdlBlitOfThePage.
+// Both sides of a fight frame draw into the same SDL window (the dummy video
+// driver, unless SDL_VIDEODRIVER says otherwise), so the present costs the
+// same on both. The other entries are figures on their own: SDL's update of
+// the whole window, a refresh that finds the page unchanged, and each
+// conversion path.
+//
+//   tools/bench_ratios.py build/bench/bench/boxing_bench
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/steady_clock.h"
+#include "host/pixel_convert.h"
 #include "host/refresh.h"
+#include "host/sdl_window.h"
+#include "screen/font.h"
 
 namespace {
 
-// A window on a 32-bit SDL software surface; presenting costs nothing, so
-// that only the conversion is measured on both sides.
-class SurfaceWindow : public Window {
+// The window drawn as the program draws it: SDL's software path.
+void start_sdl_video() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    SDL_Init(SDL_INIT_VIDEO);
+}
+
+// A window in memory whose present costs nothing: the conversion alone.
+class MemoryWindow : public Window {
   public:
-    ~SurfaceWindow() override {
-        if (surface_ != nullptr) {
-            SDL_FreeSurface(surface_);
-        }
+    bool set_video_mode(const VideoModeRequest& request) override {
+        width_ = request.width;
+        pixels_.assign(static_cast<size_t>(request.width) * request.height, 0);
+        height_ = request.height;
+        return true;
     }
-    bool set_video_mode(int width, int height, bool) override {
-        if (surface_ != nullptr) {
-            SDL_FreeSurface(surface_);
-        }
-        surface_ =
-            SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-        return surface_ != nullptr;
-    }
+    std::string error() const override { return {}; }
     SurfacePixels lock_surface() override {
         SurfacePixels view;
-        view.pixels = static_cast<uint8_t*>(surface_->pixels);
-        view.width = surface_->w;
-        view.height = surface_->h;
-        view.pitch = surface_->pitch;
+        view.pixels = reinterpret_cast<uint8_t*>(pixels_.data());
+        view.width = width_;
+        view.height = height_;
+        view.pitch = width_ * 4;
         return view;
     }
     void unlock_surface() override {}
-    void present() override {}
+    void present(const std::vector<PixelRect>&) override {
+        benchmark::DoNotOptimize(pixels_.data());
+    }
+    void set_colours(const uint32_t*, int) override {}
     void show_cursor(bool) override {}
 
   private:
-    SDL_Surface* surface_ = nullptr;
+    std::vector<uint32_t> pixels_;
+    int width_ = 0;
+    int height_ = 0;
 };
-
-// A busy game screen: every pixel set, all 16 colours in use.
-void draw_test_picture(ScreenPage& page) {
-    for (int y = 0; y < page.height; ++y) {
-        for (int x = 0; x < page.width; ++x) {
-            page.put(x, y, static_cast<uint32_t>((x / 8 + y / 16 + x * y) & 15));
-        }
-    }
-}
 
 class NoDialogs : public Dialogs {
   public:
@@ -64,74 +82,208 @@ class NoDialogs : public Dialogs {
     void show_message(const std::string&, const std::string&) override {}
 };
 
+// A busy page: every pixel set, all 16 colours in use.
+void draw_busy_picture(ScreenPage& page, int seed) {
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            page.put(x, y, static_cast<uint32_t>((x / 8 + y / 16 + x * y + seed) & 15));
+        }
+    }
+}
+
+void fill(ScreenPage& page, int left, int top, int width, int height, uint32_t colour) {
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            page.put(x, y, colour);
+        }
+    }
+}
+
+// One moment of the fight screen: the health and stamina bars of both
+// boxers, the round clock's seconds, the ring below.
+void draw_fight_frame(ScreenPage& page, int frame) {
+    int change = frame & 1;
+    fill(page, 10, 10, 180 + change, 8, 2);   // the player's health
+    fill(page, 10, 26, 90 - change, 8, 4);    // the player's stamina
+    fill(page, 410, 10, 140 - change, 8, 3);  // the opponent's health
+    fill(page, 410, 26, 75 + change, 8, 4);   // the opponent's stamina
+    const uint8_t* digit = glyph_rows(16, static_cast<uint8_t>('0' + frame % 10));
+    for (int line = 0; line < 16; ++line) {
+        for (int bit = 0; bit < 8; ++bit) {
+            page.put(336 + bit, 32 + line, (digit[line] & (0x80 >> bit)) ? 15u : 0u);
+        }
+    }
+}
+
 struct ModeTwelveConsole {
     SteadyClock clock;
     NoDialogs dialogs;
     Console console{clock, dialogs};
     ModeTwelveConsole() {
         console.screen.set_screen_mode(12, 0, 0, 0, 1);
-        draw_test_picture(*console.screen.display());
+        draw_busy_picture(page(), 0);
+        fill(page(), 0, 0, 640, 64, 0);  // the panel above the ring
     }
     ScreenPage& page() { return *console.screen.display(); }
 };
 
-void RefreshChangedPage(benchmark::State& state) {
-    SDL_Init(0);
+void FightFrameOurs(benchmark::State& state, int factor) {
+    start_sdl_video();
+    {
+        ModeTwelveConsole machine;
+        SdlWindow window;
+        // No desktop size: the factor asked for, whatever the dummy desktop.
+        DisplayRefresh refresh(machine.console, window, {}, {factor, false});
+        refresh.refresh();
+        if (refresh.window_width() != 640 * factor) {
+            state.SkipWithError("no window of that size");
+        }
+        int frame = 0;
+        for (auto _ : state) {
+            draw_fight_frame(machine.page(), ++frame);
+            refresh.refresh();
+        }
+    }
+    SDL_Quit();
+}
+
+void FightFrameBaseline(benchmark::State& state, int factor) {
+    start_sdl_video();
     ModeTwelveConsole machine;
-    SurfaceWindow window;
-    DisplayRefresh refresh(machine.console, window, {});
+    SDL_Surface* screen = SDL_SetVideoMode(640 * factor, 480 * factor, 32, SDL_RESIZABLE);
+    SDL_Surface* indexed = SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 8, 0, 0, 0, 0);
+    SDL_Surface* unscaled = nullptr;
+    if (screen != nullptr && factor > 1) {
+        const SDL_PixelFormat& format = *screen->format;
+        unscaled = SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 32, format.Rmask, format.Gmask,
+                                        format.Bmask, format.Amask);
+    }
+    if (screen == nullptr || indexed == nullptr || (factor > 1 && unscaled == nullptr)) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        SDL_Color colours[16];
+        for (int index = 0; index < 16; ++index) {
+            uint32_t entry = machine.page().palette[index];
+            colours[index] = {static_cast<Uint8>(entry >> 16), static_cast<Uint8>(entry >> 8),
+                              static_cast<Uint8>(entry), 0};
+        }
+        SDL_SetColors(indexed, colours, 0, 16);
+        int frame = 0;
+        for (auto _ : state) {
+            // An SDL program draws into its 8-bit surface directly; the page
+            // stands in for that drawing.
+            draw_fight_frame(machine.page(), ++frame);
+            for (int y = 0; y < 480; ++y) {
+                std::memcpy(static_cast<uint8_t*>(indexed->pixels) + y * indexed->pitch,
+                            &machine.page().pixel(0, y), 640);
+            }
+            if (factor == 1) {
+                SDL_BlitSurface(indexed, nullptr, screen, nullptr);
+            } else {
+                SDL_BlitSurface(indexed, nullptr, unscaled, nullptr);
+                if (SDL_SoftStretch(unscaled, nullptr, screen, nullptr) != 0) {
+                    state.SkipWithError(SDL_GetError());
+                    break;
+                }
+            }
+            SDL_UpdateRect(screen, 0, 0, 0, 0);
+        }
+    }
+    if (unscaled != nullptr) {
+        SDL_FreeSurface(unscaled);
+    }
+    if (indexed != nullptr) {
+        SDL_FreeSurface(indexed);
+    }
+    SDL_Quit();
+}
+
+// What SDL costs to show the whole window once: the texture upload and the
+// present that follow every changed frame, ours (a few rectangles uploaded,
+// the present coming at the next event pump) as well as SDL's.
+void WholeWindowUpdate(benchmark::State& state, int factor) {
+    start_sdl_video();
+    SDL_Surface* screen = SDL_SetVideoMode(640 * factor, 480 * factor, 32, SDL_RESIZABLE);
+    if (screen == nullptr) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        for (auto _ : state) {
+            SDL_UpdateRect(screen, 0, 0, 0, 0);
+        }
+    }
+    SDL_Quit();
+}
+
+void WholePageOurs(benchmark::State& state) {
+    ModeTwelveConsole machine;
+    MemoryWindow window;
+    DisplayRefresh refresh(machine.console, window, {}, {1, false});
     refresh.refresh();
-    uint8_t colour = 0;
+    // Two pictures that differ in every pixel, in turn: swapped in, so that
+    // only the refresh is timed.
+    draw_busy_picture(machine.page(), 1);
+    std::vector<uint8_t> other = machine.page().pixels;
+    draw_busy_picture(machine.page(), 0);
     for (auto _ : state) {
-        // The last pixel changes: the comparison runs over the whole page
-        // before it finds the change.
-        machine.page().put(639, 479, ++colour);
+        machine.page().pixels.swap(other);
         refresh.refresh();
     }
-    state.SetItemsProcessed(state.iterations() * 640 * 480);
-    SDL_Quit();
+    state.SetBytesProcessed(state.iterations() * 640 * 480 * 4);
 }
-BENCHMARK(RefreshChangedPage);
 
-void SdlBlitOfThePage(benchmark::State& state) {
-    SDL_Init(0);
-    ModeTwelveConsole machine;
-    SDL_Surface* indexed = SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 8, 0, 0, 0, 0);
-    SDL_Surface* target =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-    SDL_Color colours[16];
-    for (int index = 0; index < 16; ++index) {
-        uint32_t entry = machine.page().palette[index];
-        colours[index] = {static_cast<Uint8>(entry >> 16), static_cast<Uint8>(entry >> 8),
-                          static_cast<Uint8>(entry), 0};
-    }
-    SDL_SetColors(indexed, colours, 0, 16);
-    for (int y = 0; y < 480; ++y) {
-        std::memcpy(static_cast<uint8_t*>(indexed->pixels) + y * indexed->pitch,
-                    &machine.page().pixel(0, y), 640);
-    }
+void WholePageMemset(benchmark::State& state) {
+    std::vector<uint8_t> output(size_t{640} * 480 * 4);
+    int frame = 0;
     for (auto _ : state) {
-        SDL_BlitSurface(indexed, nullptr, target, nullptr);
-        benchmark::DoNotOptimize(target->pixels);
+        std::memset(output.data(), ++frame, output.size());
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * 640 * 480);
-    SDL_FreeSurface(target);
-    SDL_FreeSurface(indexed);
-    SDL_Quit();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(output.size()));
 }
-BENCHMARK(SdlBlitOfThePage);
 
 void RefreshUnchangedPage(benchmark::State& state) {
-    SDL_Init(0);
     ModeTwelveConsole machine;
-    SurfaceWindow window;
-    DisplayRefresh refresh(machine.console, window, {});
+    MemoryWindow window;
+    DisplayRefresh refresh(machine.console, window, {}, {1, false});
     refresh.refresh();
     for (auto _ : state) {
         refresh.refresh();
     }
-    SDL_Quit();
 }
-BENCHMARK(RefreshUnchangedPage);
+
+void ConvertRow(benchmark::State& state, ConversionPath path) {
+    ModeTwelveConsole machine;
+    PixelConverter converter(machine.page().palette, true, path);
+    std::vector<uint32_t> row(640);
+    for (auto _ : state) {
+        converter.convert(&machine.page().pixel(0, 100), row.data(), 640);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 640);
+}
+
+void register_benchmarks() {
+    for (int factor : {1, 2, 3}) {
+        std::string name = "Compare/fight-frame-x" + std::to_string(factor);
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), FightFrameOurs, factor);
+        benchmark::RegisterBenchmark((name + "/baseline").c_str(), FightFrameBaseline, factor);
+    }
+    for (int factor : {1, 2, 3}) {
+        benchmark::RegisterBenchmark(("SdlWholeWindowUpdate/x" + std::to_string(factor)).c_str(),
+                                     WholeWindowUpdate, factor);
+    }
+    benchmark::RegisterBenchmark("Compare/whole-page-x1/ours", WholePageOurs);
+    benchmark::RegisterBenchmark("Compare/whole-page-x1-memset/baseline", WholePageMemset);
+    benchmark::RegisterBenchmark("RefreshUnchangedPage", RefreshUnchangedPage);
+    const char* names[] = {"one-by-one", "pairs", "shuffles", "wide"};
+    for (ConversionPath path : available_conversion_paths()) {
+        benchmark::RegisterBenchmark(
+            (std::string("ConvertRow/") + names[static_cast<int>(path)]).c_str(), ConvertRow, path);
+    }
+}
+
+// Registered before benchmark_main's main runs.
+const bool registered = (register_benchmarks(), true);
 
 }  // namespace

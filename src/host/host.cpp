@@ -59,6 +59,16 @@ bool window_is_invisible() {
     return asked == nullptr || std::string_view(asked) != "offscreen";
 }
 
+// On a desktop smaller than the largest page (640x480) SDL would centre the
+// window with its top-left corner off screen, out of reach; an environment
+// that places the window already wins. Set before the program thread starts,
+// since setenv is not safe beside other threads.
+void keep_window_corner_on_screen(Size desktop) {
+    if (!desktop.empty() && (desktop.width < 640 || desktop.height < 480)) {
+        setenv("SDL_VIDEO_WINDOW_POS", "0,0", 0);
+    }
+}
+
 constexpr int kIdleScanDelay = 1000;
 
 // One timed-event slot of the timer thread. The game arms none: start-up
@@ -133,7 +143,8 @@ int Host::run() {
         return kTtfInitFailed;
     }
     take_over_lock_keys();
-    std::vector<VideoMode> modes = list_full_screen_modes();
+    const Size desktop = desktop_size();
+    keep_window_corner_on_screen(desktop);
     // The host repeats keys itself (KeyRepeat says why): SDL's own repeat
     // stays off.
     SDL_EnableKeyRepeat(0, 0);
@@ -148,7 +159,7 @@ int Host::run() {
     };
     console_.screen.set_screen_mode(0, 0, 0, 0, 1);
     console_.screen.startup_page_flag = true;
-    refresh_ = std::make_unique<DisplayRefresh>(console_, window_, std::move(modes));
+    refresh_ = std::make_unique<DisplayRefresh>(console_, window_, desktop, display_);
 
     program_thread_ = SDL_CreateThread(&Host::program_thread_entry, this);
     if (program_thread_ == nullptr) {
@@ -168,7 +179,8 @@ int Host::run() {
     console_.flags.host_running.store(1);
     host_loop();
     shutdown();
-    return 0;
+    display_ = refresh_->settings();
+    return exit_code_;
 }
 
 bool Host::start_sdl() {
@@ -224,19 +236,6 @@ void Host::take_over_lock_keys() {
     state.caps_lock_on = (mod & KMOD_CAPS) != 0;
     state.num_lock_on = (mod & KMOD_NUM) != 0;
     keyboard_.take_over(state);
-}
-
-std::vector<VideoMode> Host::list_full_screen_modes() {
-    std::vector<VideoMode> modes;
-    SDL_Rect** listed = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_HWSURFACE);
-    // No list, or "any size will do": no full-screen modes to choose from.
-    if (listed == nullptr || listed == reinterpret_cast<SDL_Rect**>(-1)) {
-        return modes;
-    }
-    for (int index = 0; listed[index] != nullptr; ++index) {
-        modes.push_back({listed[index]->w, listed[index]->h});
-    }
-    return modes;
 }
 
 void Host::set_icon_and_caption() {
@@ -342,6 +341,11 @@ void Host::host_loop() {
             if (console_.flags.auto_display.load() != 0 || dialogs_.is_open()) {
                 refresh_->refresh();
             }
+            if (refresh_->failure()) {
+                std::fprintf(stderr, "%s\n", refresh_->failure()->c_str());
+                exit_code_ = kWindowFailed;
+                return;
+            }
         } else if (!event_work()) {
             return;
         }
@@ -396,11 +400,15 @@ bool Host::event_work() {
                 keyboard_.key_up(event.key.keysym.sym);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (dialogs_.is_open() && event.button.button == SDL_BUTTON_LEFT &&
-                    dialogs_.handle_click(event.button.x, event.button.y, refresh_->window_width(),
-                                          refresh_->window_height())) {
-                    refresh_->set_overlay(nullptr);
+                if (dialogs_.is_open() && event.button.button == SDL_BUTTON_LEFT) {
+                    click_dialog(event.button.x, event.button.y);
                 }
+                break;
+            case SDL_VIDEORESIZE:
+                refresh_->resize(event.resize.w, event.resize.h);
+                break;
+            case SDL_VIDEOEXPOSE:
+                refresh_->expose();
                 break;
             case SDL_QUIT:
                 return false;
@@ -409,10 +417,25 @@ bool Host::event_work() {
         }
     }
     uint32_t now = SDL_GetTicks();
+    const bool alt_held = (SDL_GetModState() & KMOD_ALT) != 0;
     while (std::optional<KeyRepeat::Repeat> repeat = key_repeat_.due(now)) {
-        dispatch_key_down(repeat->sdl_key, repeat->unicode);
+        // Alt+Enter acts once per press: held, it does not flip the window
+        // back and forth.
+        if (!is_full_screen_key(repeat->sdl_key, alt_held)) {
+            dispatch_key_down(repeat->sdl_key, repeat->unicode);
+        }
     }
     return true;
+}
+
+void Host::click_dialog(int x, int y) {
+    // The dialog is drawn over the page, scaled with it: the click goes back
+    // to page pixels.
+    std::optional<Point> point = refresh_->page_point(x, y);
+    Size page = refresh_->page_size();
+    if (point && dialogs_.handle_click(point->x, point->y, page.width, page.height)) {
+        refresh_->set_overlay(nullptr);
+    }
 }
 
 void Host::dispatch_key_down(int sdl_key, uint32_t unicode) {

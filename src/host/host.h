@@ -32,6 +32,8 @@ class Host {
     // Exit codes of the start-up failures.
     static constexpr int kSdlInitFailed = 100;
     static constexpr int kTtfInitFailed = 7000;
+    // No surface of any depth could be had for the window.
+    static constexpr int kWindowFailed = 100;
 
     explicit Host(ProgramBody body, DisplaySettings display = {});
     ~Host();
@@ -62,7 +64,6 @@ class Host {
     bool start_sdl();
     void make_executable_folder_current();
     void take_over_lock_keys();
-    std::vector<VideoMode> list_full_screen_modes();
     void set_icon_and_caption();
     void make_mouse_pointer();
     void host_loop();
@@ -71,6 +72,8 @@ class Host {
     // was closed.
     bool event_work();
     void dispatch_key_down(int sdl_key, uint32_t unicode);
+    // A left click on the window while a dialog is open.
+    void click_dialog(int x, int y);
     void shutdown();
     void timed_event_scan();
 
@@ -90,6 +93,7 @@ class Host {
     SDL_Cursor* mouse_pointer_ = nullptr;
     KeyRepeat key_repeat_;
     std::string screenshot_folder_;
+    int exit_code_ = 0;
     // Wakes an idle timer thread at the stop order.
     std::mutex stop_mutex_;
     std::condition_variable stop_signal_;

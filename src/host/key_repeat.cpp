@@ -25,6 +25,10 @@ bool is_modifier_or_lock_key(int sdl_key) {
     }
 }
 
+bool is_full_screen_key(int sdl_key, bool alt_held) {
+    return alt_held && (sdl_key == SDLK_RETURN || sdl_key == SDLK_KP_ENTER);
+}
+
 void KeyRepeat::set_enabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled) {

@@ -1,5 +1,6 @@
 #include "host/pixel_convert.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -12,10 +13,6 @@ namespace {
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 #if defined(__x86_64__) || defined(__i386__)
-bool processor_has_shuffles() {
-    return __builtin_cpu_supports("ssse3");
-}
-
 // 16 pixels per step: each byte plane of the colours is looked up by one
 // shuffle, then the planes are interleaved into pixels. Returns how many
 // pixels it did; a block with a colour above 15 ends it.
@@ -53,17 +50,92 @@ __attribute__((target("ssse3"))) int shuffle_blocks(const uint8_t* from, uint32_
     }
     return x;
 }
-#else
-bool processor_has_shuffles() {
-    return false;
+
+// 32 pixels per step: the same shuffles on both 128-bit halves of a 256-bit
+// register, whose interleaving leaves pixels 0-3 and 16-19 in one register,
+// 4-7 and 20-23 in the next, and so on; each half is stored where its pixels
+// go (a store of the high half costs less than a cross-half permute).
+// Returns how many pixels it did; a block with a colour above 15 ends it.
+__attribute__((target("avx2"))) int wide_blocks(const uint8_t* from, uint32_t* to, int count,
+                                                const ColourPlanes& planes) {
+    // (No helper lambda: it would not share this function's target.)
+    const __m256i blue = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0].data())));
+    const __m256i green = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1].data())));
+    const __m256i red = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2].data())));
+    const __m256i alpha = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[3].data())));
+    const __m256i high_nibbles = _mm256_set1_epi8(static_cast<char>(0xF0));
+    int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+        if (!_mm256_testz_si256(index, high_nibbles)) {
+            break;
+        }
+        __m256i b = _mm256_shuffle_epi8(blue, index);
+        __m256i g = _mm256_shuffle_epi8(green, index);
+        __m256i r = _mm256_shuffle_epi8(red, index);
+        __m256i a = _mm256_shuffle_epi8(alpha, index);
+        __m256i bg_low = _mm256_unpacklo_epi8(b, g);
+        __m256i bg_high = _mm256_unpackhi_epi8(b, g);
+        __m256i ra_low = _mm256_unpacklo_epi8(r, a);
+        __m256i ra_high = _mm256_unpackhi_epi8(r, a);
+        __m256i pixels_0_3 = _mm256_unpacklo_epi16(bg_low, ra_low);      // and 16-19
+        __m256i pixels_4_7 = _mm256_unpackhi_epi16(bg_low, ra_low);      // and 20-23
+        __m256i pixels_8_11 = _mm256_unpacklo_epi16(bg_high, ra_high);   // and 24-27
+        __m256i pixels_12_15 = _mm256_unpackhi_epi16(bg_high, ra_high);  // and 28-31
+        auto* out = reinterpret_cast<__m128i*>(to + x);
+        _mm256_storeu2_m128i(out + 4, out + 0, pixels_0_3);
+        _mm256_storeu2_m128i(out + 5, out + 1, pixels_4_7);
+        _mm256_storeu2_m128i(out + 6, out + 2, pixels_8_11);
+        _mm256_storeu2_m128i(out + 7, out + 3, pixels_12_15);
+    }
+    return x;
 }
 #endif
 
+bool processor_has(ConversionPath path) {
+    switch (path) {
+        case ConversionPath::kOneByOne:
+            return true;
+        case ConversionPath::kPairs:
+            return kLittleEndian;
+#if defined(__x86_64__) || defined(__i386__)
+        case ConversionPath::kShuffles:
+            return kLittleEndian && __builtin_cpu_supports("ssse3");
+        case ConversionPath::kWide:
+            return kLittleEndian && __builtin_cpu_supports("avx2");
+#else
+        default:
+            return false;
+#endif
+    }
+    return false;
+}
+
 }  // namespace
 
+std::vector<ConversionPath> available_conversion_paths() {
+    std::vector<ConversionPath> paths;
+    for (ConversionPath path : {ConversionPath::kOneByOne, ConversionPath::kPairs,
+                                ConversionPath::kShuffles, ConversionPath::kWide}) {
+        if (processor_has(path)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
 PixelConverter::PixelConverter(const Palette& palette, bool sixteen_colours)
-    : palette_(palette), sixteen_colours_(sixteen_colours) {
-    if (!sixteen_colours_) {
+    : PixelConverter(palette, sixteen_colours, available_conversion_paths().back()) {}
+
+PixelConverter::PixelConverter(const Palette& palette, bool sixteen_colours, ConversionPath path)
+    : palette_(palette),
+      sixteen_colours_(sixteen_colours),
+      path_(processor_has(path) ? path : ConversionPath::kOneByOne) {
+    if (!sixteen_colours_ || path_ == ConversionPath::kOneByOne) {
         return;
     }
     for (uint32_t second = 0; second < 16; ++second) {
@@ -76,25 +148,24 @@ PixelConverter::PixelConverter(const Palette& palette, bool sixteen_colours)
             planes_[byte][colour] = static_cast<uint8_t>(palette[colour] >> (8 * byte));
         }
     }
-    shuffles_ = kLittleEndian && processor_has_shuffles();
 }
 
 void PixelConverter::convert(const uint8_t* from, uint32_t* to, int count) const {
     int done = 0;
-    while (sixteen_colours_ && kLittleEndian && done + 8 <= count) {
-        int step = shuffles_ ? convert_shuffled(from + done, to + done, count - done) : 0;
+    while (sixteen_colours_ && path_ != ConversionPath::kOneByOne && done + 8 <= count) {
+        int step = convert_blocks(from + done, to + done, count - done);
         step += convert_pairs(from + done + step, to + done + step, count - done - step);
         done += step;
         if (done + 8 <= count) {
             // Eight bytes with a colour above 15: one by one.
-            convert_plain(from + done, to + done, 8);
+            convert_one_by_one(from + done, to + done, 8);
             done += 8;
         }
     }
-    convert_plain(from + done, to + done, count - done);
+    convert_one_by_one(from + done, to + done, count - done);
 }
 
-void PixelConverter::convert_plain(const uint8_t* from, uint32_t* to, int count) const {
+void PixelConverter::convert_one_by_one(const uint8_t* from, uint32_t* to, int count) const {
     for (int x = 0; x < count; ++x) {
         to[x] = palette_[from[x]];
     }
@@ -117,13 +188,18 @@ int PixelConverter::convert_pairs(const uint8_t* from, uint32_t* to, int count) 
     return x;
 }
 
-int PixelConverter::convert_shuffled(const uint8_t* from, uint32_t* to, int count) const {
+int PixelConverter::convert_blocks(const uint8_t* from, uint32_t* to, int count) const {
 #if defined(__x86_64__) || defined(__i386__)
-    return shuffle_blocks(from, to, count, planes_);
+    if (path_ == ConversionPath::kWide) {
+        return wide_blocks(from, to, count, planes_);
+    }
+    if (path_ == ConversionPath::kShuffles) {
+        return shuffle_blocks(from, to, count, planes_);
+    }
 #else
     (void)from;
     (void)to;
     (void)count;
-    return 0;
 #endif
+    return 0;
 }

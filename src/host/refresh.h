@@ -1,73 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
 #include "console/page.h"
+#include "host/display_layout.h"
+#include "host/display_settings.h"
+#include "host/picture_scaler.h"
 #include "host/window.h"
 
-// A full-screen mode SDL listed at start-up.
-struct VideoMode {
-    uint16_t width = 0;
-    uint16_t height = 0;
-};
-
-// The listed modes that fit a needed size best, as indexes into the mode
-// list; -1 when none fits.
-struct ModeChoice {
-    int closest = -1;
-    int closest_four_by_three = -1;
-};
-
-// Among the modes at least 640 wide that hold the needed size, the one with
-// the least spare width + height (the later one on a tie), and the same among
-// the 4:3 modes.
-ModeChoice choose_modes(const std::vector<VideoMode>& modes, int needed_width, int needed_height);
-
-// full_screen_state after one Alt+Enter: 0 window, 1 the closest mode, 2 the
-// closest 4:3 mode (only when it is another mode than the closest).
-int next_full_screen_state(int state, const ModeChoice& choice);
-
-// Where the page goes on the surface and how big the surface is.
-struct Placement {
-    int target_width = 0;
-    int target_height = 0;
-    int offset_x = 0;
-    int offset_y = 0;
-    int scale_x = 1;
-    int scale_y = 1;
-};
-
-// A window is the page's size; full screen is the chosen mode with the page
-// (doubled when it is at most 512x384) in its middle.
-Placement place_page(int page_width, int page_height, int full_screen_state,
-                     const ModeChoice& choice, const std::vector<VideoMode>& modes);
-
-// 32-bit pixels in the Palette's layout (0x..RRGGBB), stride pixels per row.
-struct Frame {
-    uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-
-    uint32_t* row(int y) const { return pixels + static_cast<size_t>(y) * stride; }
-    void fill(uint32_t colour) const;
-};
-
-// Something drawn over the page after it (the dialog box).
+// Something drawn over the page after it (the dialog box), in page pixels.
 class Overlay {
   public:
     virtual ~Overlay() = default;
     virtual void draw(const Frame& frame) const = 0;
 };
 
-// The display refresh: copies the display page into the window when it has
-// changed since the last refresh, and follows the page's size and Alt+Enter
-// with the window's size and full-screen state. Host thread only.
+// A mode that cannot be set is tried on this many refreshes before the
+// refresh falls back to the other surface depths.
+inline constexpr int kModeSetAttempts = 3;
+
+// The display refresh: copies what changed on the display page into the
+// window, scaled to the window's size, and follows the page's size, the
+// player's resizes and Alt+Enter with the window's size and full-screen
+// state. Host thread only.
 class DisplayRefresh {
   public:
-    DisplayRefresh(Console& console, Window& window, std::vector<VideoMode> mode_list);
+    // desktop: the desktop's size before the first mode set (empty when
+    // unknown: no full screen then); start: how the window starts.
+    DisplayRefresh(Console& console, Window& window, Size desktop, DisplaySettings start = {});
 
     // One refresh; returns auto_display as it was before an end-of-refresh
     // reset of -1 to 0.
@@ -78,20 +43,37 @@ class DisplayRefresh {
     void set_overlay(const Overlay* overlay);
     // The next refresh repaints the whole window.
     void invalidate() { frame_valid_ = false; }
+    // The window was uncovered: shows the whole surface again at once.
+    void expose();
+    // The player resized the window; the next refresh follows.
+    void resize(int width, int height);
 
-    int window_width() const { return window_width_; }
-    int window_height() const { return window_height_; }
-    int full_screen_state() const { return full_screen_state_; }
+    // Set once no surface can be had at all: the message the program ends
+    // with ("Unable to open the window: " and SDL's reason).
+    const std::optional<std::string>& failure() const { return failure_; }
+
+    // How the player left the window: the factor of a window they resized
+    // (else the one it started with) and whether it is in full screen.
+    DisplaySettings settings() const;
+    // The page pixel under a surface point (mouse clicks), none outside the
+    // picture; and the page's size in pixels.
+    std::optional<Point> page_point(int x, int y) const;
+    Size page_size() const { return page_size_; }
+
+    int window_width() const { return have_surface_ ? placement_.surface.width : 0; }
+    int window_height() const { return have_surface_ ? placement_.surface.height : 0; }
+    FullScreen full_screen() const { return choice_.full_screen; }
     bool frame_valid() const { return frame_valid_; }
     uint32_t frame_counter() const { return frame_counter_; }
     const Placement& placement() const { return placement_; }
+    SurfaceDepth depth() const { return depth_; }
     bool uses_conversion_buffer() const { return use_conversion_buffer_; }
 
   private:
     enum class PageKind { kIndexed, kTrueColour, kText };
 
-    // What the refresh reads of the display page, copied under the page lock.
-    struct PageCopy {
+    // What the refresh reads of the display page, taken under the page lock.
+    struct PageShape {
         PageKind kind = PageKind::kIndexed;
         int width = 0;  // pixels (text: columns)
         int height = 0;
@@ -103,45 +85,67 @@ class DisplayRefresh {
         int cursor_column = 1;
         int cursor_first_line = 0;
         int cursor_last_line = 0;
+
+        Size pixels() const;
+        bool operator==(const PageShape&) const = default;
     };
 
-    // Copies the display page into the snapshot; false when there is no page
-    // or an indexed page is unchanged since the last presented frame.
-    bool take_page(PageCopy& copy);
-    void handle_full_screen_request(const ModeChoice& choice);
+    // The display page's shape; false when there is none to show.
+    bool read_shape(PageShape& shape);
+    // Copies what changed on the page into the snapshot: the page rectangles
+    // to draw again. Everything when full is set, or set by it (a palette or
+    // shape change); false when the page has changed shape since read_shape.
+    bool take_changes(const PageShape& shape, bool& full, std::vector<PixelRect>& changed);
+    void handle_full_screen_request(Size page);
     bool ensure_video_mode(const Placement& placement);
-    Frame begin_frame(SurfacePixels& surface);
-    void finish_frame(const SurfacePixels& surface);
-    void draw_indexed(const Frame& frame, const PageCopy& copy) const;
-    void draw_true_colour(const Frame& frame, const PageCopy& copy) const;
-    // Draws the text cells that need it; false when none did.
-    bool draw_text(const Frame& frame, const PageCopy& copy);
-    void draw_cell(const Frame& frame, const PageCopy& copy, int row, int column, bool hidden,
+    bool open(const VideoModeRequest& request, const Placement& placement);
+    Frame begin_frame(const SurfacePixels& surface);
+    // Draws the changed page rectangles; the surface rectangles to present.
+    std::vector<PixelRect> draw(const Frame& frame, const PageShape& shape, bool full,
+                                const std::vector<PixelRect>& changed);
+    // Text pages: draws the cells that need it into the picture; false when
+    // none did.
+    bool draw_text(const Frame& picture, const PageShape& shape, bool full);
+    void draw_cell(const Frame& picture, const PageShape& shape, int row, int column, bool hidden,
                    bool with_cursor) const;
+    // Stores the drawn rectangles of the conversion buffer into the surface
+    // in its own layout.
+    void finish_frame(const SurfacePixels& surface, const std::vector<PixelRect>& rects);
+    uint8_t colour_index(uint32_t colour);
     int32_t finish();
 
     Console& console_;
     Window& window_;
-    std::vector<VideoMode> mode_list_;
+    Size desktop_;
+    WindowChoice choice_;
     const Overlay* overlay_ = nullptr;
 
-    int window_width_ = 0;
-    int window_height_ = 0;
-    int full_screen_state_ = 0;
+    Size page_size_;
+    Placement placement_;
+    std::optional<PictureScaler> scaler_;
+    bool have_surface_ = false;
     bool force_mode_set_ = false;
     bool frame_valid_ = false;
     uint32_t frame_counter_ = 0;
-    Placement placement_;
+    SurfaceDepth depth_ = SurfaceDepth::kTrueColour;
+    int failed_attempts_ = 0;
+    std::optional<std::string> failure_;
     bool use_conversion_buffer_ = false;
     std::vector<uint32_t> conversion_buffer_;
+    // An 8-bit surface: whether it has the snapshot's colours, and the index
+    // of each colour drawn so far.
+    bool colours_set_ = false;
+    std::unordered_map<uint32_t, uint8_t> colour_indexes_;
 
     // The page as the last refresh drew it: pixel bytes (or text cells) and
     // the palette.
     std::vector<uint8_t> snapshot_;
-    int snapshot_width_ = 0;
-    int snapshot_height_ = 0;
-    int snapshot_kind_ = -1;
+    PageShape snapshot_shape_;
+    bool have_snapshot_ = false;
     Palette snapshot_palette_{};
+    // The page in 32-bit pixels, page-sized: text pages, 32-bit pages and
+    // pages under an overlay are drawn here first, then scaled.
+    std::vector<uint32_t> picture_;
     // Text pages: the cells the window shows, and where the cursor was drawn.
     std::vector<uint8_t> drawn_cells_;
     int drawn_cursor_row_ = 0;

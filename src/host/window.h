@@ -1,10 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// A rectangle of pixels: x .. x + width - 1 and y .. y + height - 1.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool contains(int px, int py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+    bool operator==(const PixelRect&) const = default;
+};
 
 // The pixels of the window surface as the refresh sees them: a block of
 // width x height pixels, pitch bytes per row, in the colour layout the masks
-// give.
+// give (one byte per pixel: palette indexes).
 struct SurfacePixels {
     uint8_t* pixels = nullptr;
     int width = 0;
@@ -23,18 +39,37 @@ struct SurfacePixels {
     }
 };
 
+// The surfaces the refresh asks for, from the one it wants to the last it
+// falls back to.
+enum class SurfaceDepth {
+    kTrueColour,  // 32 bits in the Palette's layout
+    kAnyFormat,   // whatever depth the display has
+    kIndexed,     // 8 bits with the page's palette
+};
+
+struct VideoModeRequest {
+    int width = 0;
+    int height = 0;
+    bool full_screen = false;
+    bool resizable = false;
+    SurfaceDepth depth = SurfaceDepth::kTrueColour;
+};
+
 // The window the refresh draws into. The program has one on SDL (SdlWindow);
 // the refresh tests use one in memory that counts what happens to it.
 class Window {
   public:
     virtual ~Window() = default;
-    // Makes the surface width x height, 32 bits, full screen or not; false
-    // when it cannot be made (the old surface, if any, is gone then).
-    virtual bool set_video_mode(int width, int height, bool full_screen) = 0;
+    // Makes the surface; false when it cannot be made (the old surface, if
+    // any, is gone then, and error() says why).
+    virtual bool set_video_mode(const VideoModeRequest& request) = 0;
+    virtual std::string error() const = 0;
     // The surface for drawing, between lock_surface and unlock_surface.
     virtual SurfacePixels lock_surface() = 0;
     virtual void unlock_surface() = 0;
-    // Shows the whole surface (SDL_UpdateRect(surface, 0, 0, 0, 0)).
-    virtual void present() = 0;
+    // Shows these parts of the surface (SDL_UpdateRects).
+    virtual void present(const std::vector<PixelRect>& rects) = 0;
+    // The colours of an 8-bit surface, 0x..RRGGBB each (SDL_SetColors).
+    virtual void set_colours(const uint32_t* colours, int count) = 0;
     virtual void show_cursor(bool shown) = 0;
 };

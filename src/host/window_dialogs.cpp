@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/key_repeat.h"
 #include "screen/font.h"
 
 namespace {
@@ -104,13 +105,13 @@ int text_width(const std::string& text) {
 
 }  // namespace
 
-DialogLayout layout_dialog(const DialogRequest& request, int surface_width, int surface_height) {
+DialogLayout layout_dialog(const DialogRequest& request, int page_width, int page_height) {
     DialogLayout layout;
-    int widest_text = std::max(surface_width - 4 * kPadding, 8 * kCharWidth);
+    int widest_text = std::max(page_width - 4 * kPadding, 8 * kCharWidth);
     layout.lines = wrap_lines(request.text, static_cast<size_t>(widest_text / kCharWidth));
-    // Lines that do not fit the surface are left out (standard error has them all).
+    // Lines that do not fit the page are left out (standard error has them all).
     int fixed_height = kTitleHeight + 3 * kPadding + kButtonHeight;
-    int room = std::max(1, (surface_height - fixed_height) / kCharHeight);
+    int room = std::max(1, (page_height - fixed_height) / kCharHeight);
     if (static_cast<int>(layout.lines.size()) > room) {
         layout.lines.resize(static_cast<size_t>(room));
     }
@@ -130,8 +131,8 @@ DialogLayout layout_dialog(const DialogRequest& request, int surface_width, int 
     DialogRect& box = layout.box;
     box.width = content_width + 2 * kPadding;
     box.height = fixed_height + static_cast<int>(layout.lines.size()) * kCharHeight;
-    box.x = (surface_width - box.width) / 2;
-    box.y = (surface_height - box.height) / 2;
+    box.x = (page_width - box.width) / 2;
+    box.y = (page_height - box.height) / 2;
     layout.title = {box.x + 2, box.y + 2, box.width - 4, kTitleHeight};
     layout.text_x = box.x + kPadding;
     layout.text_y = layout.title.y + kTitleHeight + kPadding;
@@ -146,11 +147,10 @@ DialogLayout layout_dialog(const DialogRequest& request, int surface_width, int 
 
 std::optional<bool> dialog_answer_for_key(const DialogRequest& request, int sdl_key,
                                           uint32_t unicode, bool alt_held) {
-    bool enter = sdl_key == SDLK_RETURN || sdl_key == SDLK_KP_ENTER;
-    if (enter && alt_held) {
+    if (is_full_screen_key(sdl_key, alt_held)) {
         return std::nullopt;
     }
-    if (enter) {
+    if (sdl_key == SDLK_RETURN || sdl_key == SDLK_KP_ENTER) {
         return true;
     }
     if (sdl_key == SDLK_ESCAPE) {
@@ -263,12 +263,12 @@ bool WindowDialogs::handle_key(int sdl_key, uint32_t unicode, bool alt_held) {
     return yes.has_value();
 }
 
-bool WindowDialogs::handle_click(int x, int y, int surface_width, int surface_height) {
+bool WindowDialogs::handle_click(int x, int y, int page_width, int page_height) {
     if (!shown_) {
         return false;
     }
     std::optional<bool> yes =
-        dialog_answer_for_click(layout_dialog(*shown_, surface_width, surface_height), x, y);
+        dialog_answer_for_click(layout_dialog(*shown_, page_width, page_height), x, y);
     if (yes) {
         answer(*yes);
     }

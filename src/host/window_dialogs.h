@@ -18,16 +18,9 @@ struct DialogRequest {
     bool yes_no = true;  // Yes/No buttons; false: one OK button
 };
 
-// A rectangle of surface pixels: x .. x + width - 1 and y .. y + height - 1.
-struct DialogRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool contains(int px, int py) const {
-        return px >= x && px < x + width && py >= y && py < y + height;
-    }
-};
+// The dialog is laid out, drawn and clicked in page pixels; the refresh
+// scales it with the page.
+using DialogRect = PixelRect;
 
 struct DialogButton {
     std::string label;
@@ -35,9 +28,9 @@ struct DialogButton {
     DialogRect rect;
 };
 
-// Where the parts of the box go on a surface of the given size: the box in
-// the middle, its caption bar, the text lines (wrapped to the surface) and
-// the buttons.
+// Where the parts of the box go on a page of the given size: the box in the
+// middle, its caption bar, the text lines (wrapped to the page) and the
+// buttons.
 struct DialogLayout {
     DialogRect box;
     DialogRect title;
@@ -47,7 +40,7 @@ struct DialogLayout {
     std::vector<DialogButton> buttons;
 };
 
-DialogLayout layout_dialog(const DialogRequest& request, int surface_width, int surface_height);
+DialogLayout layout_dialog(const DialogRequest& request, int page_width, int page_height);
 
 // The answer a key gives: Y or Enter Yes, N or Esc No (OK boxes take Enter,
 // Esc, Space and O); none for any other key. Alt+Enter is the full-screen
@@ -78,8 +71,9 @@ class WindowDialogs : public Dialogs, public Overlay {
     bool is_open() const { return shown_.has_value(); }
     // Host thread: a key press while the box is open; true when it answered.
     bool handle_key(int sdl_key, uint32_t unicode, bool alt_held);
-    // Host thread: a left click at a surface point; true when it answered.
-    bool handle_click(int x, int y, int surface_width, int surface_height);
+    // Host thread: a left click at a page point of a page of that size; true
+    // when it answered.
+    bool handle_click(int x, int y, int page_width, int page_height);
     // Host thread, at shutdown: answers No to the open box and to every one
     // asked from now on, so that the program thread can stop.
     void close_all();

@@ -276,7 +276,12 @@ TEST_F(HostTest, ModeSwitchesAndDrawingThenTheWindowIsClosed) {
     EXPECT_EQ(host.run(), 0);
     EXPECT_TRUE(drawn.load());
     EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
-    EXPECT_EQ(host.refresh()->window_width(), 320) << "mode 13 was the last";
+    // Mode 13 was the last: its 320x200 page at the window's whole factor.
+    EXPECT_EQ(host.refresh()->page_size(), (Size{320, 200}));
+    int factor = host.refresh()->window_width() / 320;
+    EXPECT_GE(factor, 1);
+    EXPECT_EQ(host.refresh()->window_width(), 320 * factor);
+    EXPECT_EQ(host.refresh()->window_height(), 200 * factor);
 }
 
 TEST_F(HostTest, OffScreenAskedForByNameRuns) {
@@ -348,6 +353,48 @@ class ScopedEnvironment {
     const char* name_;
     std::optional<std::string> old_;
 };
+
+TEST_F(HostTest, DisplaySettingsTellHowThePlayerLeftTheWindow) {
+    Host host(
+        [](Console& console) {
+            console.screen.set_screen_mode(12, 0, 0, 0, 1);
+            wait_for_stop(console);
+        },
+        {1, false});
+    EXPECT_EQ(host.display_settings().scale, 1) << "before run: how the window starts";
+    int step = 0;
+    int passes = 0;
+    host.after_pass = [&](Host& h) {
+        const DisplayRefresh& refresh = *h.refresh();
+        if (step == 0 && refresh.window_width() == 640 && refresh.window_height() == 480) {
+            SDL_Event resize{};
+            resize.type = SDL_VIDEORESIZE;
+            resize.resize.w = 1300;
+            resize.resize.h = 1000;
+            SDL_PushEvent(&resize);
+            step = 1;
+        } else if (step == 1 && refresh.window_width() == 1300) {
+            SDL_Event alt{};
+            alt.type = SDL_KEYDOWN;
+            alt.key.keysym.sym = SDLK_LALT;
+            SDL_PushEvent(&alt);
+            push_key(SDLK_RETURN, 13);
+            alt.type = SDL_KEYUP;
+            SDL_PushEvent(&alt);
+            step = 2;
+        } else if (step == 2 && refresh.full_screen() != FullScreen::kWindow) {
+            push_quit();
+            step = 3;
+        }
+        if (++passes > 3000) {
+            push_quit();
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(host.display_settings().scale, 2) << "the factor of the resized window";
+    EXPECT_TRUE(host.display_settings().full_screen);
+}
 
 // The start-up failures come last: once SDL's video failed to start, SDL 1.2
 // compat fails every later start in the same process (ctest runs each test

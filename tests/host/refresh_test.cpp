@@ -2,57 +2,119 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <set>
+
 #include "screen/font.h"
 #include "support/fakes.h"
 
 namespace {
 
-// A window in memory that counts what the refresh does to it.
+// A window in memory that counts what the refresh does to it. Its surface
+// has the layout a depth gives on the display it stands for.
 class MemoryWindow : public Window {
   public:
-    bool set_video_mode(int width, int height, bool full_screen) override {
-        ++mode_sets;
-        this->full_screen = full_screen;
-        if (fail_mode_set) {
+    bool set_video_mode(const VideoModeRequest& request) override {
+        requests.push_back(request);
+        if (on_mode_set) {
+            on_mode_set();
+        }
+        surface_width = surface_height = 0;
+        if (failing_depths.count(request.depth) != 0 || failures_left > 0) {
+            failures_left = std::max(failures_left - 1, 0);
             return false;
         }
-        surface_width = width;
-        surface_height = height;
-        pixels.assign(static_cast<size_t>(width) * height, kUntouched);
+        surface_width = request.width;
+        surface_height = request.height;
+        full_screen = request.full_screen;
+        bytes_per_pixel = request.depth == SurfaceDepth::kIndexed     ? 1
+                          : request.depth == SurfaceDepth::kAnyFormat ? any_format_bytes
+                                                                      : 4;
+        bytes.assign(static_cast<size_t>(width_bytes()) * surface_height, 0);
+        scribble();
         return true;
     }
+    std::string error() const override { return "no such mode"; }
     SurfacePixels lock_surface() override {
         SurfacePixels view;
-        view.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+        if (surface_width == 0) {
+            return view;
+        }
+        view.pixels = bytes.data();
         view.width = surface_width;
         view.height = surface_height;
-        view.pitch = surface_width * 4;
-        view.red_mask = red_mask;
-        view.green_mask = green_mask;
-        view.blue_mask = blue_mask;
+        view.pitch = width_bytes();
+        view.bytes_per_pixel = bytes_per_pixel;
+        if (bytes_per_pixel == 2) {
+            view.red_mask = 0xF800;
+            view.green_mask = 0x07E0;
+            view.blue_mask = 0x001F;
+        } else if (bytes_per_pixel == 4) {
+            view.red_mask = red_mask;
+            view.green_mask = green_mask;
+            view.blue_mask = blue_mask;
+        }
         return view;
     }
     void unlock_surface() override {}
-    void present() override { ++presents; }
+    void present(const std::vector<PixelRect>& rects) override {
+        ++presents;
+        presented = rects;
+        if (on_present) {
+            on_present();
+        }
+    }
+    void set_colours(const uint32_t* colours, int count) override {
+        this->colours.assign(colours, colours + count);
+    }
     void show_cursor(bool shown) override { cursor_shown = shown; }
 
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * surface_width + x]; }
+    int width_bytes() const { return surface_width * bytes_per_pixel; }
+    uint32_t at(int x, int y) const {
+        uint32_t value = 0;
+        std::memcpy(&value,
+                    bytes.data() + static_cast<size_t>(y) * width_bytes() + x * bytes_per_pixel,
+                    static_cast<size_t>(bytes_per_pixel));
+        return value;
+    }
     // Fills the surface with a colour no page has, to see what a refresh redraws.
-    void scribble() { std::fill(pixels.begin(), pixels.end(), kUntouched); }
-    bool untouched_anywhere() const {
-        return std::find(pixels.begin(), pixels.end(), kUntouched) != pixels.end();
+    void scribble() {
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+            std::memcpy(bytes.data() + at, &kUntouched, 4);
+        }
+    }
+    int untouched() const {
+        int count = 0;
+        for (int y = 0; y < surface_height; ++y) {
+            for (int x = 0; x < surface_width; ++x) {
+                count += at(x, y) == kUntouched;
+            }
+        }
+        return count;
+    }
+    bool whole_surface_presented() const {
+        return presented == std::vector<PixelRect>{{0, 0, surface_width, surface_height}};
     }
 
     static constexpr uint32_t kUntouched = 0x12345678;
-    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> bytes;
     int surface_width = 0;
     int surface_height = 0;
+    int bytes_per_pixel = 4;
+    int any_format_bytes = 2;
     uint32_t red_mask = 0xFF0000, green_mask = 0x00FF00, blue_mask = 0x0000FF;
-    int mode_sets = 0;
+    std::vector<VideoModeRequest> requests;
+    std::set<SurfaceDepth> failing_depths;
+    int failures_left = 0;
     int presents = 0;
+    std::vector<PixelRect> presented;
+    std::vector<uint32_t> colours;
     bool full_screen = false;
-    bool fail_mode_set = false;
     bool cursor_shown = true;
+    std::function<void()> on_mode_set;
+    std::function<void()> on_present;
 };
 
 struct RefreshFixture : ::testing::Test {
@@ -61,35 +123,61 @@ struct RefreshFixture : ::testing::Test {
     Console console{clock, dialogs};
     MemoryWindow window;
 
-    DisplayRefresh make_refresh(std::vector<VideoMode> modes = {}) {
-        return DisplayRefresh(console, window, std::move(modes));
+    DisplayRefresh make_refresh(Size desktop = {}, DisplaySettings start = {}) {
+        return DisplayRefresh(console, window, desktop, start);
     }
     void set_mode(int mode) { console.screen.set_screen_mode(mode, 0, 0, 0, 1); }
     ScreenPage& page() { return *console.screen.display(); }
+    uint32_t colour(int index) { return page().palette[index]; }
 };
 
-TEST_F(RefreshFixture, FirstRefreshMakesTheWindowThePageSize) {
-    set_mode(0);
-    DisplayRefresh refresh = make_refresh();
-    refresh.refresh();
-    EXPECT_EQ(window.surface_width, 640);
-    EXPECT_EQ(window.surface_height, 400);
-    EXPECT_FALSE(window.full_screen);
-    EXPECT_EQ(window.presents, 1);
+TEST_F(RefreshFixture, FirstRefreshMakesTheWindowThePageSizeAtItsFactor) {
+    struct Case {
+        Size desktop;
+        Size text_window;
+        Size game_window;
+    };
+    const Case cases[] = {
+        {{}, {640, 400}, {640, 480}},
+        {{1024, 768}, {640, 400}, {640, 480}},
+        {{1920, 1080}, {1280, 800}, {1280, 960}},
+        {{3840, 2160}, {2560, 1600}, {2560, 1920}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.desktop.width) + "x" + std::to_string(c.desktop.height));
+        set_mode(0);
+        window.requests.clear();
+        DisplayRefresh refresh = make_refresh(c.desktop);
+        refresh.refresh();
+        ASSERT_EQ(window.requests.size(), 1u);
+        EXPECT_EQ(window.surface_width, c.text_window.width);
+        EXPECT_EQ(window.surface_height, c.text_window.height);
+        EXPECT_FALSE(window.requests.back().full_screen);
+        EXPECT_TRUE(window.requests.back().resizable);
+        EXPECT_EQ(window.requests.back().depth, SurfaceDepth::kTrueColour);
 
-    set_mode(12);
-    refresh.refresh();
-    EXPECT_EQ(window.surface_width, 640);
-    EXPECT_EQ(window.surface_height, 480);
-    EXPECT_EQ(window.mode_sets, 2);
-    EXPECT_EQ(window.presents, 2);
-    EXPECT_FALSE(window.untouched_anywhere()) << "the new page is painted in full";
+        set_mode(12);
+        page().put(0, 0, 15);
+        refresh.refresh();
+        EXPECT_EQ(window.surface_width, c.game_window.width);
+        EXPECT_EQ(window.surface_height, c.game_window.height);
+        EXPECT_EQ(window.requests.size(), 2u);
+        EXPECT_EQ(window.untouched(), 0) << "the new page is painted in full";
+        EXPECT_TRUE(window.whole_surface_presented());
+        int factor = c.game_window.width / 640;
+        for (int y = 0; y < factor; ++y) {
+            for (int x = 0; x < factor; ++x) {
+                EXPECT_EQ(window.at(x, y), colour(15)) << "the first pixel's block";
+            }
+        }
+        EXPECT_EQ(window.at(factor, 0), colour(0));
+    }
 }
 
 TEST_F(RefreshFixture, NoPageNoWindow) {
     DisplayRefresh refresh = make_refresh();
     refresh.refresh();
-    EXPECT_EQ(window.mode_sets, 0);
+    EXPECT_TRUE(window.requests.empty());
     EXPECT_EQ(window.presents, 0);
 }
 
@@ -97,7 +185,7 @@ TEST_F(RefreshFixture, UnchangedPagesMakeNoPresent) {
     for (int mode : {0, 12, 13}) {
         SCOPED_TRACE(mode);
         set_mode(mode);
-        DisplayRefresh refresh = make_refresh();
+        DisplayRefresh refresh = make_refresh({1920, 1080});
         refresh.refresh();
         int presents = window.presents;
         for (int pass = 0; pass < 5; ++pass) {
@@ -107,39 +195,58 @@ TEST_F(RefreshFixture, UnchangedPagesMakeNoPresent) {
     }
 }
 
-TEST_F(RefreshFixture, ChangedPixelOrPaletteRedrawsTheWholePage) {
+// Only the changed band is converted and presented, at the window's factor.
+TEST_F(RefreshFixture, ChangedPixelsPresentOnlyTheirBand) {
     set_mode(12);
-    DisplayRefresh refresh = make_refresh();
+    DisplayRefresh refresh = make_refresh({1920, 1080});  // factor 2
     refresh.refresh();
-
-    struct Change {
+    struct Case {
         const char* what;
-        void (*apply)(ScreenPage&);
-        uint32_t (*expected_at)(const ScreenPage&, int x, int y);
+        std::vector<std::pair<int, int>> pixels;
+        std::vector<PixelRect> presented;
     };
-    const Change changes[] = {
-        {"last pixel", [](ScreenPage& p) { p.put(639, 479, 4); },
-         [](const ScreenPage& p, int x, int y) { return p.palette[p.pixel(x, y)]; }},
-        {"first pixel", [](ScreenPage& p) { p.put(0, 0, 14); },
-         [](const ScreenPage& p, int x, int y) { return p.palette[p.pixel(x, y)]; }},
-        {"palette entry of the background", [](ScreenPage& p) { p.palette[0] = 0xFF102030; },
-         [](const ScreenPage& p, int x, int y) { return p.palette[p.pixel(x, y)]; }},
-        {"palette entry 15", [](ScreenPage& p) { p.palette[15] = 0xFF0A0B0C; },
-         [](const ScreenPage& p, int x, int y) { return p.palette[p.pixel(x, y)]; }},
+    const Case cases[] = {
+        {"one pixel", {{100, 200}}, {{200, 400, 2, 2}}},
+        {"the last pixel", {{639, 479}}, {{1278, 958, 2, 2}}},
+        {"two near rows", {{10, 30}, {20, 33}}, {{20, 60, 22, 8}}},
+        {"far apart", {{0, 0}, {600, 400}}, {{0, 0, 2, 2}, {1200, 800, 2, 2}}},
     };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.what);
-        int presents = window.presents;
+    uint32_t next_colour = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         window.scribble();
-        change.apply(page());
-        refresh.refresh();
-        EXPECT_EQ(window.presents, presents + 1);
-        EXPECT_FALSE(window.untouched_anywhere());
-        for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {320, 240}, {1, 0}}) {
-            EXPECT_EQ(window.at(x, y), change.expected_at(page(), x, y)) << x << "," << y;
+        for (auto [x, y] : c.pixels) {
+            page().put(x, y, next_colour);
         }
         refresh.refresh();
-        EXPECT_EQ(window.presents, presents + 1) << "and then nothing until the next change";
+        EXPECT_EQ(window.presented, c.presented);
+        int drawn = 0;
+        for (const PixelRect& rect : c.presented) {
+            drawn += rect.width * rect.height;
+        }
+        EXPECT_EQ(window.untouched(), 1280 * 960 - drawn) << "nothing else is drawn";
+        for (auto [x, y] : c.pixels) {
+            EXPECT_EQ(window.at(2 * x + 1, 2 * y + 1), colour(static_cast<int>(next_colour)));
+        }
+        ++next_colour;
+    }
+}
+
+TEST_F(RefreshFixture, PaletteChangeRedrawsTheWholeWindow) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh({1920, 1080});
+    refresh.refresh();
+    for (int entry : {0, 15}) {
+        SCOPED_TRACE(entry);
+        window.scribble();
+        page().palette[entry] = 0xFF102030u + static_cast<uint32_t>(entry);
+        refresh.refresh();
+        EXPECT_TRUE(window.whole_surface_presented());
+        EXPECT_EQ(window.untouched(), 0);
+        EXPECT_EQ(window.at(639, 479), colour(0));
+        int presents = window.presents;
+        refresh.refresh();
+        EXPECT_EQ(window.presents, presents) << "and then nothing until the next change";
     }
 }
 
@@ -154,13 +261,13 @@ TEST_F(RefreshFixture, PaletteEntriesAboveTheModesColoursAreNotCompared) {
 
 TEST_F(RefreshFixture, PixelsGoThroughThePalette) {
     set_mode(12);
-    for (int colour = 0; colour < 16; ++colour) {
-        page().put(colour, 3, static_cast<uint32_t>(colour));
+    for (int index = 0; index < 16; ++index) {
+        page().put(index, 3, static_cast<uint32_t>(index));
     }
     DisplayRefresh refresh = make_refresh();
     refresh.refresh();
-    for (int colour = 0; colour < 16; ++colour) {
-        EXPECT_EQ(window.at(colour, 3) & 0xFFFFFF, kDefaultColours[colour] & 0xFFFFFF);
+    for (int index = 0; index < 16; ++index) {
+        EXPECT_EQ(window.at(index, 3) & 0xFFFFFF, kDefaultColours[index] & 0xFFFFFF);
     }
     EXPECT_EQ(window.at(6, 3) & 0xFFFFFF, 0xAA5500u);
 }
@@ -178,19 +285,24 @@ TEST_F(RefreshFixture, OtherSurfaceLayoutsGoThroughTheConversionBuffer) {
     EXPECT_EQ(window.at(10, 10), 0x0055AAu);
     EXPECT_EQ(window.at(11, 10), 0xFF5555u);
     EXPECT_EQ(window.at(0, 0), 0u);
+    // A later change is stored in the surface's layout too.
+    page().put(12, 10, 12);  // FF 55 55
+    refresh.refresh();
+    EXPECT_EQ(window.at(12, 10), 0x5555FFu);
+    EXPECT_EQ(window.presented, (std::vector<PixelRect>{{12, 10, 1, 1}}));
 }
 
 TEST_F(RefreshFixture, PagesRebuiltPaintBlackAndInFull) {
     set_mode(12);
-    DisplayRefresh refresh = make_refresh();
+    DisplayRefresh refresh = make_refresh({1920, 1080});
     refresh.refresh();
     window.scribble();
     // Mode 11 has the same size: only the rebuild tells the refresh.
     set_mode(11);
     refresh.refresh();
-    EXPECT_EQ(window.mode_sets, 1);
+    EXPECT_EQ(window.requests.size(), 1u);
     EXPECT_EQ(window.presents, 2);
-    EXPECT_FALSE(window.untouched_anywhere());
+    EXPECT_EQ(window.untouched(), 0);
 }
 
 TEST_F(RefreshFixture, AnswersDisplayPauseAndDrawsNothingMeanwhile) {
@@ -219,16 +331,238 @@ TEST_F(RefreshFixture, AutoDisplayMinusOneIsResetAfterOneRefresh) {
     EXPECT_EQ(refresh.frame_counter(), 2u);
 }
 
-TEST_F(RefreshFixture, FailedModeSetIsTriedAgainNextRefresh) {
+// The page lock is free while the mode is set and while the window is
+// presented: the program thread never waits for either.
+TEST_F(RefreshFixture, PageLockIsFreeDuringTheModeSetAndThePresent) {
+    std::vector<std::future<void>> lockers;
+    std::vector<bool> free;
+    auto lock_from_another_thread = [&] {
+        lockers.push_back(
+            std::async(std::launch::async, [this] { auto guard = console.screen.lock(); }));
+        free.push_back(lockers.back().wait_for(std::chrono::seconds(2)) ==
+                       std::future_status::ready);
+    };
+    window.on_mode_set = lock_from_another_thread;
+    window.on_present = lock_from_another_thread;
     set_mode(12);
     DisplayRefresh refresh = make_refresh();
-    window.fail_mode_set = true;
     refresh.refresh();
-    EXPECT_EQ(window.presents, 0);
-    window.fail_mode_set = false;
+    page().put(1, 1, 2);
     refresh.refresh();
-    EXPECT_EQ(window.mode_sets, 2);
+    EXPECT_EQ(free, (std::vector<bool>{true, true, true}));
+}
+
+// A mode that cannot be set is tried on kModeSetAttempts refreshes, then the
+// other depths once each; when none works the refresh gives its reason and
+// tries no more.
+TEST_F(RefreshFixture, FailedModeSetIsTriedABoundedNumberOfTimesThenFallsBack) {
+    using enum SurfaceDepth;
+    struct Case {
+        const char* what;
+        std::set<SurfaceDepth> failing;
+        int transient_failures;
+        std::vector<SurfaceDepth> tried;
+        std::optional<SurfaceDepth> opened;
+    };
+    const Case cases[] = {
+        {"a failure that passes", {}, 2, {kTrueColour, kTrueColour, kTrueColour}, kTrueColour},
+        {"no 32-bit surface",
+         {kTrueColour},
+         0,
+         {kTrueColour, kTrueColour, kTrueColour, kAnyFormat},
+         kAnyFormat},
+        {"only 8 bits",
+         {kTrueColour, kAnyFormat},
+         0,
+         {kTrueColour, kTrueColour, kTrueColour, kAnyFormat, kIndexed},
+         kIndexed},
+        {"nothing at all",
+         {kTrueColour, kAnyFormat, kIndexed},
+         0,
+         {kTrueColour, kTrueColour, kTrueColour, kAnyFormat, kIndexed},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryWindow fresh;
+        window.requests = fresh.requests;
+        window.failing_depths = c.failing;
+        window.failures_left = c.transient_failures;
+        set_mode(12);
+        page().put(3, 4, 14);
+        DisplayRefresh refresh = make_refresh();
+        for (int pass = 0; pass < 20; ++pass) {
+            refresh.refresh();
+        }
+        std::vector<SurfaceDepth> tried;
+        for (const VideoModeRequest& request : window.requests) {
+            tried.push_back(request.depth);
+        }
+        EXPECT_EQ(tried, c.tried) << "bounded: no more tries on the later refreshes";
+        if (!c.opened) {
+            ASSERT_TRUE(refresh.failure());
+            EXPECT_EQ(*refresh.failure(), "Unable to open the window: no such mode");
+            continue;
+        }
+        EXPECT_FALSE(refresh.failure());
+        EXPECT_EQ(refresh.depth(), *c.opened);
+        // Whatever the depth, the same page shows.
+        if (*c.opened == kIndexed) {
+            EXPECT_EQ(window.at(3, 4), 14u) << "the page's own colour numbers";
+            ASSERT_EQ(window.colours.size(), 256u) << "with the page's palette";
+            EXPECT_EQ(window.colours[6], 0xAA5500u);
+            EXPECT_EQ(window.colours[14], kDefaultColours[14] & 0xFFFFFF);
+        } else if (*c.opened == kAnyFormat) {
+            EXPECT_EQ(window.at(3, 4), 0xFFEAu) << "FF FF 55 in 5-6-5";
+        } else {
+            EXPECT_EQ(window.at(3, 4), kDefaultColours[14]);
+        }
+    }
+}
+
+TEST_F(RefreshFixture, FullScreenThatCannotBeSetFallsBackToTheWindow) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh({1024, 768});
+    refresh.refresh();
+    window.failing_depths = {SurfaceDepth::kTrueColour, SurfaceDepth::kAnyFormat,
+                             SurfaceDepth::kIndexed};
+    console.flags.full_screen_presses.store(1);
+    for (int pass = 0; pass < 3; ++pass) {
+        refresh.refresh();
+    }
+    EXPECT_EQ(refresh.full_screen(), FullScreen::kWindow);
+    window.failing_depths.clear();
+    refresh.refresh();
+    EXPECT_FALSE(refresh.failure());
+    EXPECT_FALSE(window.requests.back().full_screen);
+    EXPECT_EQ(window.surface_width, 640);
+}
+
+TEST_F(RefreshFixture, ResizeDrawsTheLargestFactorThatFitsCentredOnBlack) {
+    set_mode(12);
+    page().put(0, 0, 15);
+    DisplayRefresh refresh = make_refresh({1920, 1080});
+    refresh.refresh();
+    EXPECT_EQ(window.surface_width, 1280);
+
+    struct Case {
+        Size size;
+        PixelRect picture;
+        int factor;
+    };
+    const Case cases[] = {
+        {{1000, 800}, {180, 160, 640, 480}, 1},
+        {{1400, 1000}, {60, 20, 1280, 960}, 2},
+        {{500, 400}, {-70, -40, 640, 480}, 1},  // cut, centred
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width);
+        refresh.resize(c.size.width, c.size.height);
+        refresh.refresh();
+        ASSERT_EQ(window.surface_width, c.size.width);
+        ASSERT_EQ(window.surface_height, c.size.height);
+        EXPECT_TRUE(window.requests.back().resizable);
+        EXPECT_EQ(refresh.placement().picture, c.picture);
+        EXPECT_EQ(window.untouched(), 0);
+        EXPECT_TRUE(window.whole_surface_presented());
+        const PixelRect& p = c.picture;
+        if (p.x > 0) {
+            EXPECT_EQ(window.at(p.x - 1, p.y), 0u) << "black border";
+            EXPECT_EQ(window.at(p.x, p.y), colour(15));
+            EXPECT_EQ(window.at(p.x + p.width, p.y + p.height - 1), 0u) << "black border";
+        }
+        EXPECT_EQ(refresh.settings().scale, c.factor);
+    }
+    // The size the mode set made coming back as a resize changes nothing.
+    size_t requests = window.requests.size();
+    refresh.resize(500, 400);
+    refresh.refresh();
+    EXPECT_EQ(window.requests.size(), requests);
+}
+
+TEST_F(RefreshFixture, AltEnterCyclesOneStepPerRefreshAndBackToTheWindowsSize) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh({1024, 768});
+    refresh.refresh();
+    refresh.resize(800, 600);
+    refresh.refresh();
+    console.flags.full_screen_presses.store(3);
+
+    refresh.refresh();
+    EXPECT_EQ(refresh.full_screen(), FullScreen::kWholeFactor);
+    EXPECT_TRUE(window.full_screen);
+    EXPECT_FALSE(window.requests.back().resizable);
+    EXPECT_FALSE(window.cursor_shown);
+    EXPECT_EQ(window.surface_width, 1024) << "the desktop's own size";
+    EXPECT_EQ(refresh.placement().picture, (PixelRect{192, 144, 640, 480}));
+    EXPECT_EQ(console.flags.full_screen_presses.load(), 2);
+    EXPECT_TRUE(refresh.settings().full_screen);
+
+    refresh.refresh();
+    EXPECT_EQ(refresh.full_screen(), FullScreen::kFourByThree);
+    EXPECT_EQ(refresh.placement().picture, (PixelRect{0, 0, 1024, 768}));
+    EXPECT_EQ(window.untouched(), 0);
+
+    refresh.refresh();
+    EXPECT_EQ(refresh.full_screen(), FullScreen::kWindow);
+    EXPECT_FALSE(window.full_screen);
+    EXPECT_TRUE(window.cursor_shown);
+    EXPECT_EQ(window.surface_width, 800) << "the size it had before";
+    EXPECT_EQ(window.surface_height, 600);
+    EXPECT_FALSE(refresh.settings().full_screen);
+}
+
+TEST_F(RefreshFixture, AltEnterWithoutADesktopSizeDoesNothing) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh();
+    refresh.refresh();
+    console.flags.full_screen_presses.store(1);
+    refresh.refresh();
+    EXPECT_EQ(refresh.full_screen(), FullScreen::kWindow);
+    EXPECT_EQ(window.requests.size(), 1u);
     EXPECT_EQ(window.presents, 1);
+}
+
+TEST_F(RefreshFixture, StartsAsTheSettingsSay) {
+    set_mode(12);
+    DisplayRefresh full = make_refresh({1920, 1080}, {0, true});
+    full.refresh();
+    EXPECT_TRUE(window.requests.back().full_screen);
+    EXPECT_EQ(window.surface_width, 1920);
+    EXPECT_EQ(full.settings().scale, 0) << "never resized: still the largest that fits";
+
+    DisplayRefresh three = make_refresh({3840, 2160}, {3, false});
+    three.refresh();
+    EXPECT_EQ(window.surface_width, 1920);
+    EXPECT_EQ(three.settings().scale, 3);
+}
+
+TEST_F(RefreshFixture, ExposeShowsTheWholeSurfaceAtOnce) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh({1920, 1080});
+    refresh.expose();
+    EXPECT_EQ(window.presents, 0) << "nothing drawn yet: the next refresh draws in full";
+    refresh.refresh();
+    page().put(1, 1, 1);
+    refresh.refresh();
+    EXPECT_FALSE(window.whole_surface_presented());
+    int presents = window.presents;
+    refresh.expose();
+    EXPECT_EQ(window.presents, presents + 1);
+    EXPECT_TRUE(window.whole_surface_presented());
+}
+
+TEST_F(RefreshFixture, PagePointMapsClicksBackToThePage) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh({1920, 1080});
+    EXPECT_FALSE(refresh.page_point(0, 0)) << "no window yet";
+    refresh.refresh();
+    EXPECT_EQ(refresh.page_point(641, 481), (Point{320, 240}));
+    refresh.resize(1400, 1000);
+    refresh.refresh();
+    EXPECT_EQ(refresh.page_point(62, 22), (Point{1, 1}));
+    EXPECT_FALSE(refresh.page_point(10, 10));
+    EXPECT_EQ(refresh.page_size(), (Size{640, 480}));
 }
 
 TEST_F(RefreshFixture, TextPageCellsAreDrawnFromTheFont) {
@@ -237,14 +571,14 @@ TEST_F(RefreshFixture, TextPageCellsAreDrawnFromTheFont) {
     size_t cell = (1 * 80 + 2) * 2;
     page().pixels[cell] = 'A';
     page().pixels[cell + 1] = 0x1E;
-    DisplayRefresh refresh = make_refresh();
+    DisplayRefresh refresh = make_refresh({1920, 1080});
     refresh.refresh();
     const uint8_t* glyph = glyph_rows(16, 'A');
     for (int line = 0; line < 16; ++line) {
         for (int bit = 0; bit < 8; ++bit) {
             uint32_t expected =
                 (glyph[line] & (0x80 >> bit)) ? kDefaultColours[14] : kDefaultColours[1];
-            ASSERT_EQ(window.at(16 + bit, 16 + line), expected) << line << "," << bit;
+            ASSERT_EQ(window.at(2 * (16 + bit), 2 * (16 + line)), expected) << line << "," << bit;
         }
     }
     EXPECT_EQ(window.presents, 1);
@@ -269,154 +603,34 @@ TEST_F(RefreshFixture, BlinkingTextHidesOnBitThreeOfTheFrameCounter) {
     }
 }
 
-TEST(ModeChoice, ClosestAndFourByThree) {
-    const std::vector<VideoMode> modes = {{1920, 1080}, {1280, 1024}, {1024, 768}, {800, 600},
-                                          {720, 480},   {640, 480},   {512, 384}};
-    struct Case {
-        int width, height;
-        int closest, four_by_three;
-    };
-    const Case cases[] = {
-        {640, 480, 5, 5},      // exact
-        {640, 400, 5, 5},      // the start-up text page
-        {700, 480, 4, 3},      // 720x480 is not 4:3; 800x600 is
-        {1000, 700, 2, 2},     // 1024x768
-        {1300, 800, 0, -1},    // only 1920x1080, which is not 4:3
-        {2000, 1200, -1, -1},  // nothing holds it
-        {320, 200, 5, 5},      // 512x384 is narrower than 640 and never chosen
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        ModeChoice choice = choose_modes(modes, c.width, c.height);
-        EXPECT_EQ(choice.closest, c.closest);
-        EXPECT_EQ(choice.closest_four_by_three, c.four_by_three);
-    }
-}
-
-TEST(ModeChoice, TiesGoToTheLaterMode) {
-    // 660x480 and 640x500 are both 20 pixels too big.
-    const std::vector<VideoMode> modes = {{660, 480}, {640, 500}};
-    EXPECT_EQ(choose_modes(modes, 640, 480).closest, 1);
-}
-
-TEST(ModeChoice, FullScreenStates) {
-    struct Case {
-        int state;
-        ModeChoice choice;
-        int next;
-    };
-    const Case cases[] = {
-        {0, {-1, -1}, 0}, {0, {2, 3}, 1},
-        {1, {2, 3}, 2},   {1, {2, 2}, 0},  // the 4:3 mode is the same mode
-        {1, {2, -1}, 0},  {2, {2, 3}, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(next_full_screen_state(c.state, c.choice), c.next)
-            << c.state << " " << c.choice.closest << " " << c.choice.closest_four_by_three;
-    }
-}
-
-TEST(ModeChoice, SmallPagesAreDoubledAndCentredInFullScreen) {
-    const std::vector<VideoMode> modes = {{800, 600}, {640, 480}};
-    Placement window = place_page(320, 200, 0, {1, 1}, modes);
-    EXPECT_EQ(window.target_width, 320);
-    EXPECT_EQ(window.target_height, 200);
-    EXPECT_EQ(window.scale_x, 1);
-
-    Placement full = place_page(320, 200, 1, {1, 1}, modes);
-    EXPECT_EQ(full.target_width, 640);
-    EXPECT_EQ(full.target_height, 480);
-    EXPECT_EQ(full.scale_x, 2);
-    EXPECT_EQ(full.scale_y, 2);
-    EXPECT_EQ(full.offset_x, 0);
-    EXPECT_EQ(full.offset_y, 40);
-
-    Placement big = place_page(640, 480, 2, {1, 0}, modes);
-    EXPECT_EQ(big.target_width, 800);
-    EXPECT_EQ(big.scale_x, 1);
-    EXPECT_EQ(big.offset_x, 80);
-    EXPECT_EQ(big.offset_y, 60);
-}
-
-TEST_F(RefreshFixture, AltEnterCyclesOneStepPerRefresh) {
-    set_mode(12);
-    DisplayRefresh refresh = make_refresh({{1024, 768}, {800, 480}, {640, 480}});
-    refresh.refresh();
-    console.flags.full_screen_presses.store(2);
-
-    refresh.refresh();
-    EXPECT_EQ(refresh.full_screen_state(), 1);
-    EXPECT_TRUE(window.full_screen);
-    EXPECT_FALSE(window.cursor_shown);
-    EXPECT_EQ(window.surface_width, 640);  // exact fit is the closest
-    EXPECT_EQ(console.flags.full_screen_presses.load(), 1);
-
-    // The closest 4:3 mode is the same mode, so the next press goes back.
-    refresh.refresh();
-    EXPECT_EQ(refresh.full_screen_state(), 0);
-    EXPECT_FALSE(window.full_screen);
-    EXPECT_TRUE(window.cursor_shown);
-    EXPECT_EQ(window.mode_sets, 3);
-    EXPECT_EQ(window.presents, 3);
-}
-
-TEST_F(RefreshFixture, AltEnterVisitsTheFourByThreeModeWhenItDiffers) {
-    set_mode(13);  // 320x200: doubled to 640x400 for the choice
-    DisplayRefresh refresh = make_refresh({{640, 400}, {640, 480}});
-    page().put(0, 0, 15);
-    refresh.refresh();
-    EXPECT_EQ(window.surface_width, 320);
-
-    std::vector<std::pair<int, int>> sizes;
-    for (int press = 0; press < 3; ++press) {
-        console.flags.full_screen_presses.store(1);
-        refresh.refresh();
-        sizes.emplace_back(window.surface_width, window.surface_height);
-    }
-    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{640, 400}, {640, 480}, {320, 200}}));
-
-    // In the 4:3 mode the doubled page sits 40 rows down.
-    console.flags.full_screen_presses.store(2);
-    refresh.refresh();
-    refresh.refresh();
-    EXPECT_EQ(refresh.full_screen_state(), 2);
-    EXPECT_EQ(window.at(0, 40), 0xFFFFFFFFu);
-    EXPECT_EQ(window.at(1, 41), 0xFFFFFFFFu);
-    EXPECT_EQ(window.at(2, 40), 0xFF000000u);
-    EXPECT_EQ(window.at(0, 39), 0u) << "black border";
-}
-
-TEST_F(RefreshFixture, AltEnterWithNoModesDoesNothing) {
-    set_mode(12);
-    DisplayRefresh refresh = make_refresh();
-    refresh.refresh();
-    console.flags.full_screen_presses.store(1);
-    refresh.refresh();
-    EXPECT_EQ(refresh.full_screen_state(), 0);
-    EXPECT_EQ(window.mode_sets, 1);
-    EXPECT_EQ(window.presents, 1);
-}
-
+// Draws page pixel (0, 0) in a colour of its own.
 class CornerOverlay : public Overlay {
   public:
     void draw(const Frame& frame) const override { frame.row(0)[0] = 0x00ABCDEF; }
 };
 
-TEST_F(RefreshFixture, OverlayIsDrawnOverThePageAndRemovedInFull) {
+TEST_F(RefreshFixture, OverlayIsDrawnOverThePageScaledWithItAndRemovedInFull) {
     set_mode(12);
-    DisplayRefresh refresh = make_refresh();
+    DisplayRefresh refresh = make_refresh({1920, 1080});
     refresh.refresh();
     CornerOverlay overlay;
     refresh.set_overlay(&overlay);
     refresh.refresh();
     EXPECT_EQ(window.presents, 2);
-    EXPECT_EQ(window.at(0, 0), 0x00ABCDEFu);
+    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+        EXPECT_EQ(window.at(x, y), 0x00ABCDEFu) << x << "," << y;
+    }
+    EXPECT_EQ(window.at(2, 0), colour(0));
     refresh.refresh();
     EXPECT_EQ(window.presents, 2);
-    refresh.set_overlay(nullptr);
+    page().put(300, 300, 4);
     refresh.refresh();
     EXPECT_EQ(window.presents, 3);
-    EXPECT_EQ(window.at(0, 0), kDefaultColours[0]);
+    EXPECT_EQ(window.at(0, 0), 0x00ABCDEFu) << "still over the changed page";
+    refresh.set_overlay(nullptr);
+    refresh.refresh();
+    EXPECT_EQ(window.presents, 4);
+    EXPECT_EQ(window.at(1, 1), colour(0));
 }
 
 }  // namespace

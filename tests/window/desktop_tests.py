@@ -20,11 +20,6 @@ import time
 
 import window_tests as wt
 
-# The window follows --scale and reports Alt+Enter back for the settings
-# file only once the display work is merged; until then the two cases that
-# need it are skipped. Set this to True with that merge.
-WINDOW_FOLLOWS_DISPLAY_SETTINGS = False
-NOT_YET = "the window does not follow DisplaySettings yet (the display work is not merged)"
 
 SAMPLE_RATE = 48000
 BELL_FREQUENCY = 783.99
@@ -186,7 +181,7 @@ def unwritable_settings_folder_does_not_stop_the_game(t):
              f"standard error: {lines}")
 
 
-@desktop_test(skip=None if WINDOW_FOLLOWS_DISPLAY_SETTINGS else NOT_YET)
+@desktop_test()
 def scale_2_opens_1280x960(t):
     """--scale 2 on a screen that holds it: a 1280x960 window."""
     t.server = wt.XServer("1600x1200x24")
@@ -198,7 +193,7 @@ def scale_2_opens_1280x960(t):
         t.server.stop()
 
 
-@desktop_test(skip=None if WINDOW_FOLLOWS_DISPLAY_SETTINGS else NOT_YET)
+@desktop_test()
 def restart_after_alt_enter_is_full_screen(t):
     """Alt+Enter to full screen, close; the next start is in full screen."""
     env = {"HOME": t.path("home"), "XDG_CONFIG_HOME": t.path("config")}

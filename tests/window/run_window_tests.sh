@@ -25,6 +25,9 @@
 #    the remembered settings.
 # 5. replay_tests.py: keys pressed during counts and banners, and recordings
 #    played back in the window.
+# 6. display_tests.py: the window on other desktops: factor 2 on 1920x1080,
+#    a resize, an uncovered window, Alt+Enter, a 320x240 desktop, 8-bit and
+#    16-bit displays, the processor use at factor 2, the memory at factor 4.
 # Every run gets a home and configuration folder of its own, never the
 # user's.
 set -euo pipefail
@@ -223,6 +226,8 @@ echo "== screenshots, the bell's tone, scale and settings (desktop_tests.py)"
 python3 "$here/desktop_tests.py" "$game" || fail "the desktop window tests"
 echo "== recording and replay in the window (replay_tests.py)"
 python3 "$here/replay_tests.py" "$game" || fail "the record and replay window tests"
+echo "== the display on other desktops (display_tests.py)"
+python3 "$here/display_tests.py" "$game" || fail "the display window tests"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- probe output"

@@ -118,7 +118,7 @@ class AnsweringDialogs : public Dialogs {
 class FeedingPacer : public Pacer {
   public:
     void begin(PaceLoop) override {}
-    void pass(PaceLoop loop) override;
+    bool pass(PaceLoop loop) override;
 
     Feeder* feeder = nullptr;
 };
@@ -183,8 +183,9 @@ void FeedingClock::delay(uint32_t ms) {
     feeder->on_delay(ms);
 }
 
-void FeedingPacer::pass(PaceLoop loop) {
+bool FeedingPacer::pass(PaceLoop loop) {
     feeder->on_pass(loop);
+    return false;
 }
 
 void Feeder::sample_round() {

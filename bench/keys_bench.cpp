@@ -1,16 +1,19 @@
 // The keyboard's costs on both threads: one key event through the
-// translation into the ring and out again, read_key on an empty ring, and
-// the checkpoint the script passes after every statement.
+// translation into the ring and out again, read_key on an empty ring with
+// the program's own clock (after a pass that ran at once, and after one
+// that the pacer slept before), and the checkpoint the script passes after
+// every statement.
 #include <benchmark/benchmark.h>
 
 #include "console/checkpoint.h"
 #include "console/key_input.h"
 #include "console/keyboard.h"
+#include "host/sdl_clock.h"
 
 namespace {
 
-// A clock whose yields cost nothing, so that only the console's own work
-// is measured.
+// A clock whose yields cost nothing, so that only the translation's own
+// work is measured.
 class IdleClock : public Clock {
   public:
     uint32_t ticks() override { return 0; }
@@ -37,8 +40,9 @@ void BM_KeyDownToReadKey(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyDownToReadKey);
 
+// read_key's yield on the real clock: a sched_yield.
 void BM_ReadKeyEmpty(benchmark::State& state) {
-    IdleClock clock;
+    SdlClock clock;
     SilentDialogs dialogs;
     Console console{clock, dialogs};
     for (auto _ : state) {
@@ -46,6 +50,18 @@ void BM_ReadKeyEmpty(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadKeyEmpty);
+
+// The fight pass's read_key as the real pacer leaves it: right after a sleep.
+void BM_ReadKeyEmptyAfterPacerSleep(benchmark::State& state) {
+    SdlClock clock;
+    SilentDialogs dialogs;
+    Console console{clock, dialogs};
+    for (auto _ : state) {
+        console.just_slept = true;
+        benchmark::DoNotOptimize(read_key(console));
+    }
+}
+BENCHMARK(BM_ReadKeyEmptyAfterPacerSleep);
 
 void BM_CheckpointNothingPending(benchmark::State& state) {
     IdleClock clock;

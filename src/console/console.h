@@ -45,6 +45,9 @@ struct Console {
     ClockBase clock_base;
     // Set by every key press on the host thread; cleared by sleep_seconds.
     std::atomic<uint32_t> key_pressed{0};
+    // Set when the program thread has just slept (the pacer before a pass):
+    // the next read_key then owes the host no yield. Program thread only.
+    bool just_slept = false;
     // The 24-bit state of the random generator (program thread only).
     uint32_t generator_state = 0x50000;
     // How far the script has come; moved by every checkpoint.

@@ -24,8 +24,13 @@ std::string read_key(Console& console) {
     if (console.errors.pending()) {
         return {};
     }
-    // A script that polls the keyboard must not starve the host thread.
-    console.clock.delay(0);
+    // A script that polls the keyboard must not starve the host thread; one
+    // that has just slept has given the processor up already.
+    if (console.just_slept) {
+        console.just_slept = false;
+    } else {
+        console.clock.delay(0);
+    }
     std::optional<KeyEntry> entry;
     if (auto taken = console.keys.pop()) {
         entry = KeyEntry{taken->first, taken->second};

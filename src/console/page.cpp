@@ -7,31 +7,6 @@ const std::array<uint32_t, 16> kDefaultColours = {
     0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
 };
 
-int ScreenPage::cell_width() const {
-    return (font == 9 || font == 15 || font == 17) ? 16 : 8;
-}
-
-int ScreenPage::cell_height() const {
-    switch (font) {
-        case 8:
-        case 9:
-            return 8;
-        case 14:
-        case 15:
-            return 14;
-        default:
-            return 16;
-    }
-}
-
-int ScreenPage::text_columns() const {
-    return text_only ? width : width / cell_width();
-}
-
-int ScreenPage::text_rows() const {
-    return text_only ? height : height / cell_height();
-}
-
 namespace {
 
 struct ModeRow {

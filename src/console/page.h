@@ -50,11 +50,29 @@ struct ScreenPage {
     float window_x1 = 0, window_y1 = 0, window_x2 = 639, window_y2 = 479;
     double turn_angle = 0.0, turn_scale = 1.0;
 
-    // Cell size of the page's font (fonts 8, 14, 16; 9, 15, 17 double width).
-    int cell_width() const;
-    int cell_height() const;
-    int text_columns() const;  // width / cell width (text page: width)
-    int text_rows() const;     // height / cell height (text page: height)
+    // Cell size of the page's font (fonts 8, 14, 16; 9, 15, 17 double width),
+    // and the text columns and rows (a text page's width and height). Here,
+    // and with each divisor a constant, so that every glyph and print has
+    // them for a few instructions.
+    int cell_width() const { return (font == 9 || font == 15 || font == 17) ? 16 : 8; }
+    int cell_height() const {
+        return (font == 8 || font == 9) ? 8 : (font == 14 || font == 15) ? 14 : 16;
+    }
+    int text_columns() const {
+        return text_only ? width : cell_width() == 16 ? width / 16 : width / 8;
+    }
+    int text_rows() const {
+        switch (text_only ? 0 : cell_height()) {
+            case 0:
+                return height;
+            case 8:
+                return height / 8;
+            case 14:
+                return height / 14;
+            default:
+                return height / 16;
+        }
+    }
 
     uint8_t& pixel(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
     uint8_t pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }

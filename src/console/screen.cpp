@@ -177,7 +177,7 @@ void Screen::copy_page(int from, int to) {
 }
 
 uint32_t Screen::read_pixel(int x, int y) {
-    auto guard = lock();
+    // Pages are written on this thread alone, so its reads need no lock.
     ScreenPage& page = source();
     if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
         return 0;

@@ -12,8 +12,10 @@
 
 // All display pages and the three page references. The program thread
 // draws; the host thread's refresh reads the display page. Every operation
-// that touches pages holds the page lock while it does, so the refresh never
-// reads a page that is being rebuilt (it may still show a drawing half done).
+// that writes pages holds the page lock while it does, once per call, so the
+// refresh never reads a page that is being rebuilt (it may still show a
+// drawing half done). The program thread's own reads take no lock: no other
+// thread writes pages.
 class Screen {
   public:
     // bell sounds the tone of a printed bell character; with none the bell
@@ -47,6 +49,7 @@ class Screen {
     // copy_page(from, to): page numbers (>= 0) or negated image handles.
     void copy_page(int from, int to);
     // read_pixel(x, y) of the source page; callers pass pixels inside it.
+    // Program thread only: it takes no lock.
     uint32_t read_pixel(int x, int y);
     // An off-screen copy of the active page, named by its negated handle; -1
     // when it cannot be made.

@@ -45,7 +45,7 @@ void line_between(Game& game, float x1, float y1, float x2, float y2, int32_t co
 }
 
 void circle(Game& game, double x, double y, double radius, int32_t colour) {
-    draw_circle(game.screen(), x, y, radius, colour, 0, 0, 0, kCircleColour);
+    draw_circle(game.screen(), game.circles, x, y, radius, colour, 0, 0, 0, kCircleColour);
 }
 
 void point(Game& game, float x, float y, int32_t colour) {

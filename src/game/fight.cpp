@@ -181,7 +181,7 @@ void run_fight(Game& game) {
 
 void fight_pass(Game& game) {
     GameCells& c = game.cells;
-    game.pacer.pass(PaceLoop::kFightPass);
+    game.console.just_slept = game.pacer.pass(PaceLoop::kFightPass);
     game.check(103);
     draw_clock_panel(game);
     advance_round_clock(game);

@@ -7,15 +7,18 @@
 #include "console/console.h"
 #include "game/cells.h"
 #include "game/pacer.h"
+#include "screen/circles.h"
 #include "screen/print_list.h"
 
 // What every step of the script works on: the console, the pacer of its
-// loops and the cells. Steps that end the fight never return: the run goes
-// one way to the final statistics and end_program.
+// loops, the cells, and the outlines of the circles it draws, kept from pass
+// to pass. Steps that end the fight never return: the run goes one way to the
+// final statistics and end_program.
 struct Game {
     Console& console;
     Pacer& pacer;
     GameCells& cells;
+    CircleCache circles{};
 
     Screen& screen() { return console.screen; }
     // The StatementCheckpoint after (each part of) statement `line`.

@@ -38,7 +38,7 @@ void choose_boxer(Game& game) {
     game.check(12);
     game.pacer.begin(PaceLoop::kMenuPass);
     do {
-        game.pacer.pass(PaceLoop::kMenuPass);
+        game.console.just_slept = game.pacer.pass(PaceLoop::kMenuPass);
         game.check(13);
         // White on the first pass; every later pass inherits the red of the
         // highlight.
@@ -136,7 +136,7 @@ void create_boxer(Game& game) {
     game.check(57);
     game.pacer.begin(PaceLoop::kMenuPass);
     do {
-        game.pacer.pass(PaceLoop::kMenuPass);
+        game.console.just_slept = game.pacer.pass(PaceLoop::kMenuPass);
         game.check(58);
         set_foreground(game, 15);
         game.check(59);

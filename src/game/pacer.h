@@ -17,12 +17,13 @@ class Pacer {
     // A new loop starts (a new round, a new count, a new busy wait): the next
     // pass is timed from now.
     virtual void begin(PaceLoop loop) = 0;
-    // Called before every pass or turn of the loop.
-    virtual void pass(PaceLoop loop) = 0;
+    // Called before every pass or turn of the loop. True when it slept
+    // before letting the pass start.
+    virtual bool pass(PaceLoop loop) = 0;
 };
 
 class NoWaitPacer : public Pacer {
   public:
     void begin(PaceLoop) override {}
-    void pass(PaceLoop) override {}
+    bool pass(PaceLoop) override { return false; }
 };

@@ -42,14 +42,15 @@ void RealPacer::restart(PaceLoop loop, PaceTime::Instant now) {
     passes_ = 0;
 }
 
-void RealPacer::pass(PaceLoop loop) {
+bool RealPacer::pass(PaceLoop loop) {
     PaceTime::Instant now = time_.now();
     if (!started_ || loop != loop_) {
         restart(loop, now);
     }
     PaceTime::Instant deadline =
         base_ + std::chrono::nanoseconds(passes_ * period_.numerator_ns / period_.denominator);
-    if (deadline - now >= kMinimumSleep) {
+    const bool sleeps = deadline - now >= kMinimumSleep;
+    if (sleeps) {
         time_.sleep_until(deadline);
     } else if (now - deadline > kStallThreshold) {
         // Too far behind to catch up unseen: this pass starts a new base.
@@ -61,4 +62,5 @@ void RealPacer::pass(PaceLoop loop) {
         base_ += std::chrono::nanoseconds(period_.numerator_ns);
         passes_ = 0;
     }
+    return sleeps;
 }

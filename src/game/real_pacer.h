@@ -50,7 +50,7 @@ class RealPacer : public Pacer {
     RealPacer& operator=(const RealPacer&) = delete;
 
     void begin(PaceLoop loop) override;
-    void pass(PaceLoop loop) override;
+    bool pass(PaceLoop loop) override;
 
   private:
     void restart(PaceLoop loop, PaceTime::Instant now);

@@ -42,17 +42,14 @@ void invert_input_cursor(Screen& screen, const CursorCell& cell) {
 }
 
 void InputCursor::update(uint32_t ticks) {
-    bool wanted;
-    {
-        auto guard = screen_.lock();
-        ScreenPage& page = screen_.active();
-        if (page.text_only) {
-            return;
-        }
-        wanted = !input_cursor_blinks(page) || (ticks & 0x200) == 0;
-        if (wanted && !drawn_) {
-            cell_ = input_cursor_cell(page);
-        }
+    // Only reads of the page, which no other thread writes: no lock.
+    const ScreenPage& page = screen_.active();
+    if (page.text_only) {
+        return;
+    }
+    const bool wanted = !input_cursor_blinks(page) || (ticks & 0x200) == 0;
+    if (wanted && !drawn_) {
+        cell_ = input_cursor_cell(page);
     }
     if (wanted != drawn_) {
         invert_input_cursor(screen_, cell_);

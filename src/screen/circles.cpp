@@ -106,6 +106,32 @@ class MirrorPlotter {
     bool unclipped_;
 };
 
+// Gathers the mirror pixels a walk would write, relative to the centre,
+// each only when its tag passes the arc test, instead of writing them.
+class OutlineCollector {
+  public:
+    OutlineCollector(const ArcRange& arc, std::vector<Point>& pixels)
+        : arc_(arc), full_(arc.full()), pixels_(pixels) {}
+
+    void plot(Offset p, const Tags& tags) {
+        add(p.x, p.y, tags.a1);
+        add(-p.x, p.y, tags.a2);
+        add(-p.x, -p.y, tags.a3);
+        add(p.x, -p.y, tags.a4);
+    }
+
+  private:
+    void add(int64_t x, int64_t y, double tag) {
+        if (full_ || arc_.passes(tag)) {
+            pixels_.push_back({static_cast<int>(x), static_cast<int>(y)});
+        }
+    }
+
+    ArcRange arc_;
+    bool full_;
+    std::vector<Point>& pixels_;
+};
+
 // A double that is a whole number (or far out) as an int64, clamped so that
 // sums of a centre and an offset stay defined. NaN becomes 0.
 int64_t clamped_int64(double v) {
@@ -130,8 +156,10 @@ class QuarterWalk {
 
     // Walks `count` samples after sample number `first` (a whole number,
     // kept as a double because far circles number their samples beyond any
-    // integer type).
-    void walk(const MirrorPlotter& plotter, double first, int64_t count) const {
+    // integer type), handing each sample it keeps to plotter.plot(offset,
+    // tags).
+    template <typename Plotter>
+    void walk(Plotter& plotter, double first, int64_t count) const {
         double c = 1.0;
         double s = 0.0;
         Tags tags;
@@ -273,6 +301,80 @@ bool outline_may_touch(const Rect& view, double x, double y, double rx, double r
     return std::hypot(near_x, near_y) <= outer && std::hypot(far_x, far_y) >= inner;
 }
 
+// Circles up to this many samples a quarter (radii up to about 1300 pixels)
+// keep their outlines in a cache; larger ones are walked every time.
+constexpr double kLargestCachedSteps = 2048;
+
+// Walks a circle's outline into `outline`, row by row and each pixel once.
+void walk_outline(CircleOutline& outline, double r, double rx, double ry, double steps, double step,
+                  const ArcRange& arc) {
+    outline.radius = r;
+    outline.rx = rx;
+    outline.ry = ry;
+    outline.start = arc.start;
+    outline.end = arc.end;
+    outline.wrapped = arc.wrapped;
+    outline.pixels.clear();
+    outline.offsets.clear();
+    outline.stride = 0;
+    OutlineCollector collector(arc, outline.pixels);
+    QuarterWalk(rx, ry, step, false).walk(collector, 0.0, static_cast<int64_t>(steps));
+    std::vector<Point>& pixels = outline.pixels;
+    auto row_by_row = [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
+    std::sort(pixels.begin(), pixels.end(), row_by_row);
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    outline.reach = {};
+    if (!pixels.empty()) {
+        outline.reach = {pixels.front().x, pixels.front().y, pixels.front().x, pixels.back().y};
+        for (Point p : pixels) {
+            outline.reach.left = std::min(outline.reach.left, p.x);
+            outline.reach.right = std::max(outline.reach.right, p.x);
+        }
+    }
+}
+
+// Writes a walked outline around the centre pixel: straight from its byte
+// offsets when all of it lies inside the view, else pixel by pixel, clipped.
+void draw_outline(ScreenPage& page, const Rect& view, int64_t cx, int64_t cy,
+                  CircleOutline& outline, uint8_t colour) {
+    if (outline.pixels.empty()) {
+        return;
+    }
+    const Rect& reach = outline.reach;
+    const bool inside_view = view.left <= cx + reach.left && cx + reach.right <= view.right &&
+                             view.top <= cy + reach.top && cy + reach.bottom <= view.bottom;
+    if (!inside_view) {
+        for (Point p : outline.pixels) {
+            int64_t x = cx + p.x;
+            int64_t y = cy + p.y;
+            if (view.left <= x && x <= view.right && view.top <= y && y <= view.bottom) {
+                page.pixels[static_cast<size_t>(y) * page.width + static_cast<size_t>(x)] = colour;
+            }
+        }
+        return;
+    }
+    if (outline.stride != page.width) {
+        outline.offsets.clear();
+        for (Point p : outline.pixels) {
+            outline.offsets.push_back(p.y * page.width + p.x);
+        }
+        outline.stride = page.width;
+    }
+    // Four stores a round: the loop's own work is spread over them.
+    uint8_t* centre = page.pixels.data() + cy * page.width + cx;
+    const int32_t* offset = outline.offsets.data();
+    const int32_t* const end = offset + outline.offsets.size();
+    for (; end - offset >= 4; offset += 4) {
+        centre[offset[0]] = colour;
+        centre[offset[1]] = colour;
+        centre[offset[2]] = colour;
+        centre[offset[3]] = colour;
+    }
+    for (; offset != end; ++offset) {
+        centre[*offset] = colour;
+    }
+}
+
 // A radius line from the centre pixel to the outline at `angle`.
 void draw_radius_line(ScreenPage& page, double cx, double cy, double rx, double ry, double angle,
                       uint32_t colour) {
@@ -336,10 +438,8 @@ void set_point(Screen& screen, float x, float y, int32_t colour, uint32_t passed
     }
 }
 
-}  // namespace
-
-void draw_circle(Screen& screen, double x, double y, double radius, int32_t colour, double start,
-                 double end, double aspect, uint32_t passed) {
+void draw_circle_with(Screen& screen, CircleCache* cache, double x, double y, double radius,
+                      int32_t colour, double start, double end, double aspect, uint32_t passed) {
     auto guard = screen.lock();
     ScreenPage* active = page_to_draw_on(screen);
     if (active == nullptr) {
@@ -414,7 +514,17 @@ void draw_circle(Screen& screen, double x, double y, double radius, int32_t colo
     if (start_line) {
         draw_radius_line(page, cx, cy, rx, ry, arc.start, draw_colour);
     }
-    if (outline_may_touch(view, x, y, rx, ry)) {
+    if (!outline_may_touch(view, x, y, rx, ry)) {
+        // nothing of the outline to draw
+    } else if (cache != nullptr && steps <= kLargestCachedSteps) {
+        CircleOutline* outline = cache->find(r, rx, ry, arc.start, arc.end, arc.wrapped);
+        if (outline == nullptr) {
+            outline = &cache->make_room();
+            walk_outline(*outline, r, rx, ry, steps, step, arc);
+        }
+        draw_outline(page, view, clamped_int64(cx), clamped_int64(cy), *outline,
+                     static_cast<uint8_t>(draw_colour & page.colour_mask));
+    } else {
         uint8_t value = static_cast<uint8_t>(draw_colour & page.colour_mask);
         bool far = steps > kMaxSamples;
         // Within the step bound the centre and radius are small enough for ints.
@@ -441,6 +551,35 @@ void draw_circle(Screen& screen, double x, double y, double radius, int32_t colo
     if (end_line) {
         draw_radius_line(page, cx, cy, rx, ry, arc.end, draw_colour);
     }
+}
+
+}  // namespace
+
+CircleOutline* CircleCache::find(double radius, double rx, double ry, double start, double end,
+                                 bool wrapped) {
+    for (CircleOutline& outline : outlines_) {
+        if (outline.radius == radius && outline.rx == rx && outline.ry == ry &&
+            outline.start == start && outline.end == end && outline.wrapped == wrapped) {
+            return &outline;
+        }
+    }
+    return nullptr;
+}
+
+CircleOutline& CircleCache::make_room() {
+    CircleOutline& room = outlines_[next_];
+    next_ = (next_ + 1) % kOutlines;
+    return room;
+}
+
+void draw_circle(Screen& screen, double x, double y, double radius, int32_t colour, double start,
+                 double end, double aspect, uint32_t passed) {
+    draw_circle_with(screen, nullptr, x, y, radius, colour, start, end, aspect, passed);
+}
+
+void draw_circle(Screen& screen, CircleCache& cache, double x, double y, double radius,
+                 int32_t colour, double start, double end, double aspect, uint32_t passed) {
+    draw_circle_with(screen, &cache, x, y, radius, colour, start, end, aspect, passed);
 }
 
 double circle_steps_per_quarter(double radius) {

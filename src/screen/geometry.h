@@ -71,6 +71,30 @@ inline double round_half_even(double v) {
     return below;
 }
 
+// The same for a single below 2^23 in magnitude, as an integer: there the
+// integer part and the fraction are exact.
+inline int32_t nearest_even_pixel(float v) {
+    const int32_t whole = static_cast<int32_t>(v);  // toward zero
+    const float fraction = v - static_cast<float>(whole);
+    const bool odd = (whole & 1) != 0;
+    if (fraction > 0.5f || (fraction == 0.5f && odd)) {
+        return whole + 1;
+    }
+    if (fraction < -0.5f || (fraction == -0.5f && odd)) {
+        return whole - 1;
+    }
+    return whole;
+}
+
+// The same for any single, as drawing coordinates come: every single of
+// 2^23 or more is whole already.
+inline double round_half_even(float v) {
+    if (!(std::fabs(v) < 0x1p23f)) {
+        return v;  // whole already, an infinity or NaN
+    }
+    return nearest_even_pixel(v);
+}
+
 // t + 0.5 truncated toward zero for t >= 0, t - 0.5 truncated for t < 0.
 inline double round_half_away(double v) {
     double shifted = v >= 0 ? v + 0.5 : v - 0.5;

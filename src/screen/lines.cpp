@@ -1,6 +1,7 @@
 #include "screen/lines.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "screen/geometry.h"
@@ -10,19 +11,24 @@ namespace {
 constexpr uint16_t kSolidStyle = 0xFFFF;
 
 // A float coordinate as a page pixel (still a double: it may lie far out or
-// be NaN), with the page's coordinate mode applied.
-double pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
-    switch (page.coordinate_mode) {
-        case 1:
-            return round_half_even(v) + (is_x ? page.view_offset_x : page.view_offset_y);
-        case 2: {
-            double scaled = is_x ? double(v) * page.scale_x + page.scale_offset_x
-                                 : double(v) * page.scale_y + page.scale_offset_y;
-            return round_half_even(scaled) + (is_x ? page.view_offset_x : page.view_offset_y);
-        }
-        default:
-            return round_half_even(v);
+// be NaN) with a view's offsets, or its scale as well, applied.
+double offset_pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
+    double offset = is_x ? page.view_offset_x : page.view_offset_y;
+    if (page.coordinate_mode == 2) {
+        double scaled = is_x ? double(v) * page.scale_x + page.scale_offset_x
+                             : double(v) * page.scale_y + page.scale_offset_y;
+        return round_half_even(scaled) + offset;
     }
+    return round_half_even(v) + offset;
+}
+
+// The same in the page's coordinate mode; plain page pixels, the game's
+// case, inline.
+inline double pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
+    if (page.coordinate_mode == 0) {
+        return round_half_even(v);
+    }
+    return offset_pixel_coordinate(page, v, is_x);
 }
 
 // Moves an end point that lies outside the view to where the segment from it
@@ -70,9 +76,9 @@ bool enter_view(const Rect& view, int& x, int& y, int other_x, int other_y) {
     return false;
 }
 
-// Clips the segment a-b to the view. `skip` is how many pixels the start
-// moved, so that a style pattern goes on as if they had been drawn.
-bool clip_to_view(const Rect& view, Point& a, Point& b, int64_t& skip) {
+}  // namespace
+
+bool clip_segment(const Rect& view, Point& a, Point& b, int64_t& skip) {
     skip = 0;
     if (view.contains(a)) {
         if (a == b) {
@@ -98,49 +104,79 @@ bool clip_to_view(const Rect& view, Point& a, Point& b, int64_t& skip) {
     return true;
 }
 
-// The single-precision accumulation t(k + 1) = float(t(k) + slope), which
-// puts a line's pixels on the minor axis, as fixed-point integers with 40
-// fraction bits. While t and every exact sum t + slope lie in one binade
-// [2^e, 2^(e+1)), whose floats are the multiples of one ulp, and the slope is
-// no tie between two multiples, each float step adds the slope rounded to a
-// multiple of the ulp: a constant. A stretch of the walk is then a plain
-// integer walk, free of the chain of dependent float additions, and gives
-// the same floats at every step.
-constexpr int kFractionBits = 40;
+namespace {
 
-struct FixedWalk {
-    int64_t value;  // t x 2^40
-    int64_t step;   // the constant float step x 2^40
-    int64_t limit;  // the walk holds while value < limit (rising) or >= limit
+// The single-precision accumulation t(k + 1) = float(t(k) + slope), which
+// puts a line's pixels on the minor axis, held exactly as fixed-point
+// integers with 40 fraction bits. The slope, at most one and made of a
+// line's integer ends (each at most 65535 pixels long), has its lowest bit at
+// 2^-39 or above; every exact sum of such values that falls below 2^24 units
+// is a single, and a larger one rounds to a grid coarser than the unit, so
+// every t of the walk is a whole number of units.
+constexpr int kFractionBits = 40;
+constexpr int64_t kUnitsPerPixel = int64_t{1} << kFractionBits;
+constexpr int64_t kHalfPixel = kUnitsPerPixel / 2;
+constexpr int kSingleMantissaBits = 24;
+
+// float(t + slope) on fixed-point values: the exact sum rounded to the
+// single-precision grid of its binade, to nearest with ties to even.
+int64_t single_sum(int64_t value, int64_t slope) {
+    const int64_t sum = value + slope;
+    uint64_t magnitude = sum < 0 ? 0 - static_cast<uint64_t>(sum) : static_cast<uint64_t>(sum);
+    const int shift = std::bit_width(magnitude) - kSingleMantissaBits;
+    if (shift <= 0) {
+        return sum;  // within 24 bits: exact
+    }
+    const uint64_t unit = uint64_t{1} << shift;
+    const uint64_t rest = magnitude & (unit - 1);
+    magnitude -= rest;
+    if (rest > unit / 2 || (rest == unit / 2 && (magnitude & unit) != 0)) {
+        magnitude += unit;
+    }
+    return sum < 0 ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+}
+
+// round-half-away-from-zero(t) of a fixed-point t.
+int64_t nearest_pixel(int64_t value) {
+    return value >= 0 ? (value + kHalfPixel) >> kFractionBits
+                      : -((kHalfPixel - value) >> kFractionBits);
+}
+
+// While t and every exact sum t + slope lie in one binade [2^e, 2^(e+1)),
+// whose singles are the multiples of one ulp, and the slope is no tie
+// between two multiples, each step adds the slope rounded to a multiple of
+// the ulp: a constant. A stretch of the walk is then a plain integer walk,
+// free of any rounding, and gives the same values at every step.
+struct Stretch {
+    int64_t step;   // the constant step x 2^40
+    int64_t limit;  // the stretch holds while value < limit (rising) or >= limit
 };
 
-// The integer walk from t, or false where there is none: t not above 0, far
-// below a pixel or beyond any page, or a tie.
-bool fixed_walk(float t, float slope, FixedWalk& walk) {
-    uint32_t bits = std::bit_cast<uint32_t>(t);
-    int biased = int(bits >> 23);
-    // t from 2^-17 to 2^17: ulps from 2^-40 to 2^-7, so every value fits.
-    if (!(t > 0.0f) || biased < 110 || biased > 143 || !(std::fabs(slope) <= 1.0f)) {
+// The stretch from a t above zero, or false: t below 2^-17 (its ulp finer
+// than the unit) or beyond any page, or a slope that is a tie.
+bool constant_stretch(int64_t value, int64_t slope, Stretch& stretch) {
+    if (slope == 0) {
+        stretch = {0, INT64_MAX};  // t never moves: one stretch, whatever t is
+        return true;
+    }
+    // t from 2^-17 to 2^17: ulps from 2^-40 to 2^-7.
+    const int width = value > 0 ? std::bit_width(static_cast<uint64_t>(value)) : 0;
+    if (width < kSingleMantissaBits || width > kSingleMantissaBits + 33) {
         return false;
     }
-    int scale = biased - 110;  // ulp = 2^(scale - 40)
-    int64_t ulps = (bits & 0x7FFFFF) | 0x800000;
-    // A slope of at most one, made of a line's integer ends, is a whole
-    // number of 2^-40 (its lowest bit is at least 2^-39).
-    int64_t slope_fixed = static_cast<int64_t>(double(slope) * 0x1p40);
-    int64_t rounded_step = slope_fixed;
+    const int scale = width - kSingleMantissaBits;  // ulp = 2^(scale - 40)
+    int64_t rounded_step = slope;
     if (scale > 0) {
-        int64_t half_ulp = int64_t{1} << (scale - 1);
-        if ((slope_fixed & ((int64_t{1} << scale) - 1)) == half_ulp) {
+        const int64_t half_ulp = int64_t{1} << (scale - 1);
+        if ((slope & ((int64_t{1} << scale) - 1)) == half_ulp) {
             return false;  // a tie: its rounding depends on the parity of t
         }
-        rounded_step = ((slope_fixed + half_ulp) >> scale) * (int64_t{1} << scale);
+        rounded_step = ((slope + half_ulp) >> scale) * (int64_t{1} << scale);
     }
-    walk.value = ulps << scale;
-    walk.step = rounded_step;
+    stretch.step = rounded_step;
     // Rising: t + slope < 2^(e+1); falling: t + slope >= 2^e.
-    walk.limit = slope_fixed >= 0 ? (int64_t{1} << (24 + scale)) - slope_fixed
-                                  : (int64_t{1} << (23 + scale)) - slope_fixed;
+    stretch.limit =
+        slope >= 0 ? (int64_t{1} << width) - slope : (int64_t{1} << (width - 1)) - slope;
     return true;
 }
 
@@ -163,10 +199,11 @@ inline void walk_solid(uint8_t* at, int count, int64_t value, int64_t step, ptrd
     }
 }
 
-// Walks the major axis one pixel at a time while a single-precision
-// accumulator follows the minor axis. The minor coordinate is held within
-// the clipped ends, so that rounding drift on a very wide page cannot leave
-// the view.
+// Walks the major axis one pixel at a time while the single-precision
+// accumulator follows the minor axis: in constant stretches, and one exact
+// step wherever the accumulator crosses into another binade, meets a tie or
+// comes near zero. The minor coordinate is held within the clipped ends, so
+// that rounding drift on a very wide page cannot leave the view.
 void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t pattern, bool solid) {
     int dx = std::abs(a.x - b.x);
     int dy = std::abs(a.y - b.y);
@@ -196,81 +233,174 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
     int minor_end = x_major ? b.y : b.x;
     int minor_low = std::min(minor_start, minor_end);
     int minor_high = std::max(minor_start, minor_end);
-    float slope = static_cast<float>(minor_end - minor_start) / static_cast<float>(major_count);
+    float slope_single =
+        static_cast<float>(minor_end - minor_start) / static_cast<float>(major_count);
+    const int64_t slope = static_cast<int64_t>(double(slope_single) * 0x1p40);
     bool rising = slope >= 0;
     int major_step = x_major ? (b.x >= a.x ? 1 : -1) : (b.y >= a.y ? 1 : -1);
     uint8_t* line = pixels + (x_major ? a.x : a.y * stride);
     const ptrdiff_t major_advance = x_major ? major_step : major_step * stride;
     const ptrdiff_t minor_stride = x_major ? stride : 1;
-    constexpr int64_t kHalf = int64_t{1} << (kFractionBits - 1);
-    // The integer walk also stops where a pixel would need holding within
-    // the minor ends; the plain steps below hold it.
-    const int64_t end_limit =
-        rising ? (int64_t{minor_high} + 1) * (int64_t{1} << kFractionBits) - kHalf
-               : int64_t{minor_low} * (int64_t{1} << kFractionBits) - kHalf;
-    float t = static_cast<float>(minor_start);
+    // A stretch also stops where a pixel would need holding within the
+    // minor ends; the exact steps below hold it.
+    const int64_t end_limit = rising ? (int64_t{minor_high} + 1) * kUnitsPerPixel - kHalfPixel
+                                     : int64_t{minor_low} * kUnitsPerPixel - kHalfPixel;
+    int64_t value = int64_t{minor_start} * kUnitsPerPixel;
     int i = 0;
     uint8_t* at = line;
     while (i <= major_count) {
-        FixedWalk walk;
-        if (fixed_walk(t, slope, walk)) {
-            const int64_t step = walk.step;
+        Stretch stretch;
+        if (constant_stretch(value, slope, stretch)) {
+            const int64_t step = stretch.step;
             const int left = major_count + 1 - i;
-            // Steps before the walk reaches its limit: value < limit while
+            // Steps before the stretch reaches its limit: value < limit while
             // rising, value >= limit while falling.
             int64_t room = 0;
             if (rising) {
-                int64_t limit = std::min(walk.limit, end_limit);
-                room = walk.value >= limit ? 0
-                       : step == 0         ? left
-                                           : (limit - walk.value + step - 1) / step;
+                int64_t limit = std::min(stretch.limit, end_limit);
+                room = value >= limit ? 0 : step == 0 ? left : (limit - value + step - 1) / step;
             } else {
-                int64_t limit = std::max(walk.limit, end_limit);
-                room = walk.value < limit ? 0 : (walk.value - limit) / -step + 1;
+                int64_t limit = std::max(stretch.limit, end_limit);
+                room = value < limit ? 0 : (value - limit) / -step + 1;
             }
             const int s = static_cast<int>(std::min<int64_t>(room, left));
-            // Rounding half up is adding a half before the shift.
-            int64_t value = walk.value + kHalf;
+            // t is not below zero here: rounding half up is adding a half
+            // before the shift.
+            int64_t rounding = value + kHalfPixel;
             uint8_t* const end = at + s * major_advance;
             if (solid) {
                 // The common directions as constants, so that each pixel's
                 // address is one addressing form: x-major lines step one
                 // byte, y-major lines move one byte on the minor axis.
                 if (major_advance == 1) {
-                    walk_solid(at, s, value, step, 1, minor_stride, colour);
+                    walk_solid(at, s, rounding, step, 1, minor_stride, colour);
                 } else if (major_advance == -1) {
-                    walk_solid(at, s, value, step, -1, minor_stride, colour);
+                    walk_solid(at, s, rounding, step, -1, minor_stride, colour);
                 } else {
-                    walk_solid(at, s, value, step, major_advance, 1, colour);
+                    walk_solid(at, s, rounding, step, major_advance, 1, colour);
                 }
                 at = end;
-                value += s * step;
             } else {
-                for (; at != end; at += major_advance, value += step) {
+                for (; at != end; at += major_advance, rounding += step) {
                     pattern = std::rotl(pattern, 1);
                     if (pattern & 1u) {
-                        at[(value >> kFractionBits) * minor_stride] = colour;
+                        at[(rounding >> kFractionBits) * minor_stride] = colour;
                     }
                 }
             }
-            value -= kHalf;
+            value += s * step;
             i += s;
-            t = static_cast<float>(double(value) * 0x1p-40);
             if (i > major_count) {
                 break;
             }
         }
-        // One plain step. The minor ends are never negative, so t + 0.5
-        // truncated rounds half away from zero wherever the clamp matters.
+        // One exact step.
         pattern = std::rotl(pattern, 1);
         if (solid || (pattern & 1u)) {
-            at[std::clamp(static_cast<int>(double(t) + 0.5), minor_low, minor_high) *
-               minor_stride] = colour;
+            int64_t minor = std::clamp<int64_t>(nearest_pixel(value), minor_low, minor_high);
+            at[minor * minor_stride] = colour;
         }
-        t = t + slope;
+        value = single_sum(value, slope);
         ++i;
         at += major_advance;
     }
+}
+
+// Fills a box of the page, both corners included, row by row. Rows up to
+// 256 bytes, the bars' and the arms', are a few stores (the last ones
+// overlapping), cheaper than a library call per row. Every store is a
+// memset of a constant size, which the compiler writes as stores of one
+// register.
+void fill_box(ScreenPage& page, const Rect& box, uint8_t value) {
+    constexpr size_t kLongestStoredRow = 256;
+    const size_t row_bytes = size_t(box.right - box.left) + 1;
+    const size_t stride = page.width;
+    uint8_t* row = page.pixels.data() + size_t(box.top) * stride + size_t(box.left);
+    uint8_t* const last_row = row + size_t(box.bottom - box.top) * stride;
+    if (row_bytes > kLongestStoredRow) {
+        for (; row <= last_row; row += stride) {
+            std::memset(row, value, row_bytes);
+        }
+        return;
+    }
+    for (; row <= last_row; row += stride) {
+        uint8_t* const end = row + row_bytes;
+        if (row_bytes > 32) {
+            // The first 16 bytes, then 16-byte stores on 16-byte bounds, so
+            // that none of them is split across two cache lines, then the
+            // last 16.
+            std::memset(row, value, 16);
+            uint8_t* at = row + (16 - reinterpret_cast<uintptr_t>(row) % 16);
+            for (; end - at > 16; at += 16) {
+                std::memset(at, value, 16);
+            }
+            std::memset(end - 16, value, 16);
+        } else if (row_bytes >= 16) {
+            std::memset(row, value, 16);
+            std::memset(end - 16, value, 16);
+        } else if (row_bytes >= 8) {
+            std::memset(row, value, 8);
+            std::memset(end - 8, value, 8);
+        } else if (row_bytes >= 4) {
+            std::memset(row, value, 4);
+            std::memset(end - 4, value, 4);
+        } else {
+            row[0] = value;
+            end[-1] = value;
+            row[row_bytes / 2] = value;
+        }
+    }
+}
+
+// A solid box outline straight to rows and columns: the same pixels as its
+// four sides drawn as segments, each side clipped to the view.
+void outline_box(ScreenPage& page, const Rect& view, int x1, int y1, int x2, int y2,
+                 uint8_t value) {
+    const int left = std::max(std::min(x1, x2), view.left);
+    const int right = std::min(std::max(x1, x2), view.right);
+    const int top = std::max(std::min(y1, y2), view.top);
+    const int bottom = std::min(std::max(y1, y2), view.bottom);
+    for (int y : {y1, y2}) {
+        if (left <= right && view.top <= y && y <= view.bottom) {
+            fill_box(page, {left, y, right, y}, value);
+        }
+    }
+    for (int x : {x1, x2}) {
+        if (top <= bottom && view.left <= x && x <= view.right) {
+            uint8_t* at = page.pixels.data() + size_t(top) * page.width + size_t(x);
+            for (int y = top; y <= bottom; ++y, at += page.width) {
+                *at = value;
+            }
+        }
+    }
+}
+
+// A box's four corner coordinates as page pixels. Ends far out stop at the
+// coordinate limit, which lies beyond every view: the same box within it.
+// False when one is NaN.
+bool box_pixels(const ScreenPage& page, float x1, float y1, float x2, float y2, int& left, int& top,
+                int& right, int& bottom) {
+    constexpr float kNear = 0x1p23f;
+    if (page.coordinate_mode == 0 && std::fabs(x1) < kNear && std::fabs(y1) < kNear &&
+        std::fabs(x2) < kNear && std::fabs(y2) < kNear) {
+        // Plain page pixels near the page, the game's case: no detour
+        // through doubles.
+        left = nearest_even_pixel(x1);
+        top = nearest_even_pixel(y1);
+        right = nearest_even_pixel(x2);
+        bottom = nearest_even_pixel(y2);
+        return true;
+    }
+    const double l = pixel_coordinate(page, x1, true), t = pixel_coordinate(page, y1, false);
+    const double r = pixel_coordinate(page, x2, true), b = pixel_coordinate(page, y2, false);
+    if (std::isnan(l) || std::isnan(t) || std::isnan(r) || std::isnan(b)) {
+        return false;
+    }
+    left = limited_int(l);
+    top = limited_int(t);
+    right = limited_int(r);
+    bottom = limited_int(b);
+    return true;
 }
 
 }  // namespace
@@ -284,7 +414,7 @@ void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t col
     Point a{x1, y1};
     Point b{x2, y2};
     int64_t skip = 0;
-    if (!clip_to_view(view, a, b, skip)) {
+    if (!clip_segment(view, a, b, skip)) {
         return;
     }
     uint32_t pattern = std::rotl(uint32_t{style} | uint32_t{style} << 16, int(skip % 16));
@@ -303,48 +433,14 @@ void draw_far_segment(ScreenPage& page, double x1, double y1, double x2, double 
 
 void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_t colour) {
     Rect view = drawable_rect(page);
-    if (view.empty()) {
+    int l, t, r, b;
+    if (view.empty() || !box_pixels(page, x1, y1, x2, y2, l, t, r, b)) {
         return;
     }
-    double left = pixel_coordinate(page, x1, true);
-    double top = pixel_coordinate(page, y1, false);
-    double right = pixel_coordinate(page, x2, true);
-    double bottom = pixel_coordinate(page, y2, false);
-    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) {
-        return;
-    }
-    if (left > right) {
-        std::swap(left, right);
-    }
-    if (top > bottom) {
-        std::swap(top, bottom);
-    }
-    if (right < view.left || left > view.right || bottom < view.top || top > view.bottom) {
-        return;
-    }
-    // Clamped into the view, so every conversion below is in range.
-    Rect box{static_cast<int>(std::max(left, double(view.left))),
-             static_cast<int>(std::max(top, double(view.top))),
-             static_cast<int>(std::min(right, double(view.right))),
-             static_cast<int>(std::min(bottom, double(view.bottom)))};
-    uint8_t value = static_cast<uint8_t>(colour & page.colour_mask);
-    size_t row_bytes = size_t(box.right - box.left) + 1;
-    uint8_t* row = page.pixels.data() + size_t(box.top) * page.width + box.left;
-    if (row_bytes < 16 || row_bytes > 64) {
-        for (int y = box.top; y <= box.bottom; ++y, row += page.width) {
-            std::memset(row, value, row_bytes);
-        }
-        return;
-    }
-    // Narrow boxes such as the gloves' arms: a row is a few 16-byte stores,
-    // the last one overlapping, cheaper than a call per row.
-    uint8_t block[16];
-    std::memset(block, value, sizeof block);
-    for (int y = box.top; y <= box.bottom; ++y, row += page.width) {
-        for (size_t x = 0; x + 16 < row_bytes; x += 16) {
-            std::memcpy(row + x, block, 16);
-        }
-        std::memcpy(row + row_bytes - 16, block, 16);
+    Rect box =
+        Rect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}.intersected(view);
+    if (!box.empty()) {
+        fill_box(page, box, static_cast<uint8_t>(colour & page.colour_mask));
     }
 }
 
@@ -403,6 +499,17 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
     double bottom = pixel_coordinate(page, y2, false);
     if (box_mode == kBoxNone) {
         draw_far_segment(page, left, top, right, bottom, draw_colour, pattern);
+        return;
+    }
+    const bool near = std::fabs(left) <= kCoordinateLimit && std::fabs(top) <= kCoordinateLimit &&
+                      std::fabs(right) <= kCoordinateLimit && std::fabs(bottom) <= kCoordinateLimit;
+    if (pattern == kSolidStyle && near) {
+        Rect view = drawable_rect(page);
+        if (!view.empty()) {
+            outline_box(page, view, static_cast<int>(left), static_cast<int>(top),
+                        static_cast<int>(right), static_cast<int>(bottom),
+                        static_cast<uint8_t>(draw_colour & page.colour_mask));
+        }
         return;
     }
     // Each side starts the pattern afresh; the corners are written twice.

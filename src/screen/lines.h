@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
+#include "screen/geometry.h"
 
 // Bits of `passed` for draw_line.
 enum LinePassed : uint32_t {
@@ -23,6 +24,12 @@ ScreenPage* page_to_draw_on(Screen& screen);
 // include both corners.
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t colour,
                int32_t box_mode, int32_t style, uint32_t passed);
+
+// Clips the segment a-b to the view, moving the ends that lie outside it to
+// where the segment enters it; false when nothing of it is left. `skip` is
+// how many pixels the start moved, so that a style pattern goes on as if
+// they had been drawn.
+bool clip_segment(const Rect& view, Point& a, Point& b, int64_t& skip);
 
 // Internal steps, also used by circles: integer pixel ends, clipped to the view.
 void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t colour,

@@ -118,9 +118,67 @@ std::string format_float(double value, const FloatFormat& format, bool retry_on_
     return exponent_notation(form, significant, format.exponent_letter);
 }
 
+// Whole-valued singles below 2^24 in magnitude: every integer there is a
+// single, so the digits come straight from the integer. Up to 9,999,999 that
+// is the plain form; the eight-digit values take the exponent form with their
+// last digit rounded off, a tie going to the even digit as the C library's
+// formatted output rounds an exact half.
+bool whole_number_text(float value, std::string& text) {
+    if (!(std::fabs(value) < 0x1p24f)) {
+        return false;
+    }
+    const int32_t whole = static_cast<int32_t>(value);
+    if (static_cast<float>(whole) != value) {
+        return false;
+    }
+    char digits[16];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    uint32_t magnitude = static_cast<uint32_t>(whole < 0 ? -whole : whole);
+    const char sign = whole < 0 ? '-' : ' ';
+    constexpr uint32_t kLargestPlain = 9'999'999;
+    if (magnitude <= kLargestPlain) {
+        do {
+            *--first = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        text.assign(1, sign);
+        text.append(first, end);
+        return true;
+    }
+    uint32_t kept = magnitude / 10;
+    const uint32_t dropped = magnitude % 10;
+    if (dropped > 5 || (dropped == 5 && kept % 2 == 1)) {
+        ++kept;  // below 2^24 this never carries into an eighth digit
+    }
+    while (kept % 10 == 0) {
+        kept /= 10;
+    }
+    do {
+        *--first = static_cast<char>('0' + kept % 10);
+        kept /= 10;
+    } while (kept != 0);
+    text.assign(1, sign);
+    text += *first;
+    if (first + 1 != end) {
+        text += '.';
+        text.append(first + 1, end);
+    }
+    text += "E+07";
+    return true;
+}
+
 }  // namespace
 
 std::string number_to_text(float value) {
+    std::string text;
+    if (whole_number_text(value, text)) {
+        return text;
+    }
+    return formatted_number_text(value);
+}
+
+std::string formatted_number_text(float value) {
     return format_float(static_cast<double>(value), kSingleFormat, false);
 }
 

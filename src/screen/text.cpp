@@ -104,52 +104,97 @@ void next_line_on(ScreenPage& page) {
     page.cursor_row = page.view_bottom_row;
 }
 
-void draw_glyph_on(ScreenPage& page, uint8_t code) {
-    if (page.text_only) {
-        size_t at = cell_offset(page, page.cursor_row, page.cursor_column);
-        page.pixels[at] = code;
-        page.pixels[at + 1] = cell_attribute(page.foreground, page.background);
-        return;
-    }
-    int cell_width = page.cell_width();
-    int cell_height = page.cell_height();
-    const uint8_t* rows = glyph_rows(cell_height, code);
-    if (rows == nullptr) {
-        return;
-    }
-    // Double-width fonts paint every glyph pixel twice across.
-    int pixel_width = cell_width / 8;
-    uint8_t set = static_cast<uint8_t>(page.foreground & page.colour_mask);
-    uint8_t clear = static_cast<uint8_t>(page.background & page.colour_mask);
-    bool paint_set = page.print_mode != 2;
-    bool paint_clear = page.print_mode != 1;
-    uint8_t* line = page.pixels.data() +
-                    static_cast<size_t>(page.cursor_row - 1) * cell_height * page.width +
-                    static_cast<size_t>(page.cursor_column - 1) * cell_width;
-    if (pixel_width == 1 && paint_set && paint_clear) {
-        // The game's case: the whole cell, one pixel per glyph bit, a row of
-        // eight pixels at a time.
-        const uint64_t set_row = set * kEveryByte;
-        const uint64_t clear_row = clear * kEveryByte;
-        for (int r = 0; r < cell_height; ++r, line += page.width) {
-            uint64_t set_bytes;
-            std::memcpy(&set_bytes, kRowMasks[rows[r]].data(), sizeof set_bytes);
-            uint64_t row = (set_row & set_bytes) | (clear_row & ~set_bytes);
-            std::memcpy(line, &row, sizeof row);
+// Paints glyph cells at the cursor of one page, with the font, colours and
+// print mode the page has when it is made: those stay as they are for the
+// length of a print.
+class GlyphPainter {
+  public:
+    explicit GlyphPainter(const ScreenPage& page)
+        : text_page_(page.text_only != 0),
+          cell_width_(page.cell_width()),
+          cell_height_(page.cell_height()),
+          font_rows_(glyph_rows(cell_height_, 0)),
+          set_(static_cast<uint8_t>(page.foreground & page.colour_mask)),
+          clear_(static_cast<uint8_t>(page.background & page.colour_mask)),
+          paint_set_(page.print_mode != 2),
+          paint_clear_(page.print_mode != 1),
+          attribute_(cell_attribute(page.foreground, page.background)),
+          whole_rows_(!text_page_ && font_rows_ != nullptr && cell_width_ == 8 && paint_set_ &&
+                      paint_clear_),
+          clear_row_(clear_ * kEveryByte),
+          turn_to_set_((set_ * kEveryByte) ^ clear_row_) {}
+
+    void paint(ScreenPage& page, uint8_t code) const {
+        if (whole_rows_) {
+            // The game's case: the whole cell, one pixel per glyph bit, a row
+            // of eight pixels at a time, each the clear colour with the set
+            // pixels turned to the set colour. The 16 rows of the 8x16 font
+            // as a count the compiler knows.
+            if (cell_height_ == 16) {
+                paint_rows(cell(page), page.width, glyph(code), 16);
+            } else {
+                paint_rows(cell(page), page.width, glyph(code), cell_height_);
+            }
+            return;
         }
-        return;
-    }
-    for (int r = 0; r < cell_height; ++r, line += page.width) {
-        uint8_t bits = rows[r];
-        for (int bit = 0; bit < 8; ++bit) {
-            bool is_set = bits & (0x80 >> bit);
-            if (is_set ? paint_set : paint_clear) {
-                std::memset(line + bit * pixel_width, is_set ? set : clear,
-                            static_cast<size_t>(pixel_width));
+        if (text_page_) {
+            size_t at = cell_offset(page, page.cursor_row, page.cursor_column);
+            page.pixels[at] = code;
+            page.pixels[at + 1] = attribute_;
+            return;
+        }
+        if (font_rows_ == nullptr) {
+            return;
+        }
+        // Double-width fonts paint every glyph pixel twice across.
+        const uint8_t* rows = glyph(code);
+        uint8_t* line = cell(page);
+        const size_t pixel_width = size_t(cell_width_) / 8;
+        for (int r = 0; r < cell_height_; ++r, line += page.width) {
+            uint8_t bits = rows[r];
+            for (int bit = 0; bit < 8; ++bit) {
+                bool is_set = bits & (0x80 >> bit);
+                if (is_set ? paint_set_ : paint_clear_) {
+                    std::memset(line + bit * pixel_width, is_set ? set_ : clear_, pixel_width);
+                }
             }
         }
     }
-}
+
+  private:
+    const uint8_t* glyph(uint8_t code) const { return font_rows_ + size_t{code} * 16; }
+    // The top-left pixel of the cursor's cell.
+    uint8_t* cell(ScreenPage& page) const {
+        return page.pixels.data() +
+               static_cast<size_t>(page.cursor_row - 1) * cell_height_ * page.width +
+               static_cast<size_t>(page.cursor_column - 1) * cell_width_;
+    }
+    // Whole rows of eight pixels; everything in locals, so that no store
+    // to the page makes the compiler read them again.
+    void paint_rows(uint8_t* line, size_t stride, const uint8_t* rows, int count) const {
+        const uint64_t clear_row = clear_row_;
+        const uint64_t turn_to_set = turn_to_set_;
+        for (int r = 0; r < count; ++r, line += stride) {
+            uint64_t set_bytes;
+            std::memcpy(&set_bytes, kRowMasks[rows[r]].data(), sizeof set_bytes);
+            const uint64_t row = clear_row ^ (turn_to_set & set_bytes);
+            std::memcpy(line, &row, sizeof row);
+        }
+    }
+
+    bool text_page_;
+    int cell_width_;
+    int cell_height_;
+    const uint8_t* font_rows_;  // the rows of glyph 0; each glyph 16 bytes on
+    uint8_t set_;
+    uint8_t clear_;
+    bool paint_set_;
+    bool paint_clear_;
+    uint8_t attribute_;
+    bool whole_rows_;  // one pixel per glyph bit, set and clear pixels painted
+    uint64_t clear_row_;
+    uint64_t turn_to_set_;
+};
 
 void clear_whole_page(ScreenPage& page) {
     clear_page(page);
@@ -173,25 +218,26 @@ void ring_bell(Screen& screen, std::unique_lock<std::recursive_mutex>& guard) {
 
 // Paints one glyph (or a tab's blank) and advances, wrapping past the last
 // column. Returns true when the wrap ended the line.
-bool paint_and_advance(ScreenPage& page, uint8_t code, bool last_byte, bool line_end) {
-    draw_glyph_on(page, code);
+bool paint_and_advance(ScreenPage& page, const GlyphPainter& painter, int columns, uint8_t code,
+                       bool last_byte, bool line_end) {
+    painter.paint(page, code);
     page.cursor_column = static_cast<int16_t>(page.cursor_column + 1);
-    if (page.cursor_column <= page.text_columns()) {
+    if (page.cursor_column <= columns) {
         return false;
     }
     if (line_end || !last_byte) {
         next_line_on(page);
         return true;
     }
-    page.cursor_column = static_cast<int16_t>(page.text_columns());
+    page.cursor_column = static_cast<int16_t>(columns);
     page.holding_cursor = 1;
     return false;
 }
 
-// print_text without the pending-error check: the body that next_print_zone
-// shares.
-void print_bytes(Screen& screen, std::string_view text, bool line_end) {
-    auto guard = screen.lock();
+// print_text without the pending-error check, on the active page with the
+// page lock held: the body that next_print_zone shares.
+void print_bytes(Screen& screen, std::unique_lock<std::recursive_mutex>& guard,
+                 std::string_view text, bool line_end) {
     ScreenPage& page = screen.active();
     if (page.holding_cursor) {
         if (!text.empty()) {
@@ -202,6 +248,7 @@ void print_bytes(Screen& screen, std::string_view text, bool line_end) {
         }
     }
     const int columns = page.text_columns();
+    const GlyphPainter painter(page);
     bool line_ended = false;
     for (size_t i = 0; i < text.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(text[i]);
@@ -252,7 +299,8 @@ void print_bytes(Screen& screen, std::string_view text, bool line_end) {
                 int painted_at;
                 do {
                     painted_at = page.cursor_column;
-                    line_ended = paint_and_advance(page, ' ', last_byte, line_end);
+                    line_ended =
+                        paint_and_advance(page, painter, columns, ' ', last_byte, line_end);
                 } while (painted_at % kTabWidth != 0);
                 break;
             }
@@ -264,7 +312,7 @@ void print_bytes(Screen& screen, std::string_view text, bool line_end) {
                 next_line_on(page);
                 break;
             default:
-                line_ended = paint_and_advance(page, c, last_byte, line_end);
+                line_ended = paint_and_advance(page, painter, columns, c, last_byte, line_end);
                 break;
         }
     }
@@ -293,11 +341,13 @@ void print_text(Screen& screen, std::string_view text, bool line_end) {
     if (screen.errors().pending()) {
         return;
     }
-    print_bytes(screen, text, line_end);
+    auto guard = screen.lock();
+    print_bytes(screen, guard, text, line_end);
 }
 
 void make_fit(Screen& screen, std::string_view text) {
-    auto guard = screen.lock();
+    // Only this thread writes pages: the measuring needs no lock, the new
+    // line does.
     ScreenPage& page = screen.active();
     if (page.holding_cursor || page.cursor_column == 1) {
         return;
@@ -307,6 +357,7 @@ void make_fit(Screen& screen, std::string_view text) {
                          ? page.cursor_column + length - 1 > page.width
                          : (page.cursor_column - 1 + length) * page.cell_width() > page.width;
     if (overflows) {
+        auto guard = screen.lock();
         next_line_on(page);
     }
 }
@@ -322,7 +373,7 @@ void next_print_zone(Screen& screen) {
     const int columns = page.text_columns();
     const int last_zone_start = columns - (kZoneWidth - 1);
     while (true) {
-        print_bytes(screen, " ", false);
+        print_bytes(screen, guard, " ", false);
         int column = page.cursor_column;
         if (column == 1) {
             return;
@@ -343,7 +394,8 @@ void new_line(Screen& screen) {
 
 void draw_glyph(Screen& screen, uint8_t code) {
     auto guard = screen.lock();
-    draw_glyph_on(screen.active(), code);
+    ScreenPage& page = screen.active();
+    GlyphPainter(page).paint(page, code);
 }
 
 void locate(Screen& screen, int32_t row, int32_t column, int32_t cursor_visible, int32_t first_line,

@@ -39,6 +39,17 @@ TEST_F(KeyInputTest, ReadKeyYieldsOnceAndNeverWaits) {
     EXPECT_EQ(clock.now, 0u);
 }
 
+TEST_F(KeyInputTest, ReadKeyRightAfterASleepDoesNotYield) {
+    console.just_slept = true;
+    keyboard.key_down('a', 'a');
+    EXPECT_EQ(read_key(console), "a");
+    EXPECT_EQ(clock.delays, 0);
+    EXPECT_FALSE(console.just_slept);
+    // The next one has not slept since: it yields again.
+    EXPECT_EQ(read_key(console), "");
+    EXPECT_EQ(clock.delays, 1);
+}
+
 TEST_F(KeyInputTest, ReadKeyDoesNothingWhileAnErrorIsPending) {
     keyboard.key_down('a', 'a');
     console.errors.raise(kIllegalFunctionCall);

@@ -11,6 +11,18 @@
 namespace {
 
 using PunchTiming = FightFixture;
+using FightPace = FightFixture;
+
+// The pass's read_key yields the processor, unless the pacer has just slept
+// before the pass.
+TEST_F(FightPace, TheKeyIsReadWithoutAYieldRightAfterThePacerSlept) {
+    int delays = headless.clock.delays;
+    pass();
+    EXPECT_EQ(headless.clock.delays, delays + 1);
+    headless.pacer.sleeps = true;
+    pass();
+    EXPECT_EQ(headless.clock.delays, delays + 1);
+}
 
 // A punch started in pass P is drawn from P+1 to P+99, lands in P+98 and is
 // back at guard at the end of P+99.

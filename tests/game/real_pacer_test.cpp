@@ -136,6 +136,19 @@ TEST(RealPacer, NeverSleepsLessThanAMillisecondAndNeverPollsTheClock) {
     }
 }
 
+TEST(RealPacer, APassSaysWhetherItSlept) {
+    FakePaceTime time;
+    RealPacer pacer(time);
+    pacer.begin(PaceLoop::kFightPass);
+    EXPECT_FALSE(pacer.pass(PaceLoop::kFightPass)) << "the first pass starts at once";
+    time.advance(microseconds(100));
+    size_t sleeps_before = time.sleeps.size();
+    EXPECT_TRUE(pacer.pass(PaceLoop::kFightPass)) << "9.8 ms early";
+    EXPECT_EQ(time.sleeps.size(), sleeps_before + 1);
+    time.advance(milliseconds(30));
+    EXPECT_FALSE(pacer.pass(PaceLoop::kFightPass)) << "late";
+}
+
 TEST(RealPacer, ShortTurnsRunInBurstsOfAboutAMillisecond) {
     FakePaceTime time;
     RealPacer pacer(time);

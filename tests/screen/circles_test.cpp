@@ -291,4 +291,49 @@ TEST_F(CircleFixture, ExtremeCirclesStayInTheView) {
     EXPECT_TRUE(pixels.count({120, 150})) << "a negative radius counts as its size";
 }
 
+// The cached outlines against the walk, pixel for pixel: every radius up to
+// 200 with a spread of arcs and aspects, drawn first inside the page (the
+// outline is walked into the cache) and then again across its corner (taken
+// from the cache and clipped).
+TEST(CircleCache, OutlinesMatchTheWalkPixelForPixel) {
+    ConsoleFlags flags;
+    ErrorState errors{flags};
+    Screen walked{errors, flags};
+    Screen cached{errors, flags};
+    walked.set_screen_mode(12, 0, 0, 0, 1);
+    cached.set_screen_mode(12, 0, 0, 0, 1);
+    CircleCache cache;
+    struct Arc {
+        double start, end;
+    };
+    const Arc arcs[] = {{0, 6.283185307179586},   {0, kHalfPi}, {kHalfPi, 0.3}, {1, 5}, {-1, -4},
+                        {6.27, 6.283185307179586}};
+    const double aspects[] = {-2, 0.25, 0.5, 1.5, 3, -0.5};
+    const std::pair<double, double> centres[] = {{320, 240}, {3.5, 470}};
+    int compared = 0;
+    for (int radius = 0; radius <= 200; ++radius) {
+        for (const Arc& arc : arcs) {
+            for (double aspect : aspects) {
+                // An aspect of -2 stands for none given: the page's own.
+                const uint32_t passed = kCircleColour | kCircleStart | kCircleEnd |
+                                        (aspect == -2 ? 0u : uint32_t{kCircleAspect});
+                for (auto [x, y] : centres) {
+                    // Both pages take the same circles, each in the next
+                    // colour, so they stay equal without a clear between.
+                    const int32_t colour = 1 + compared % 15;
+                    draw_circle(walked, x, y, radius, colour, arc.start, arc.end, aspect, passed);
+                    draw_circle(cached, cache, x, y, radius, colour, arc.start, arc.end, aspect,
+                                passed);
+                    ASSERT_TRUE(cached.active().pixels == walked.active().pixels)
+                        << "radius " << radius << ", arc " << arc.start << " to " << arc.end
+                        << ", aspect " << aspect << ", centre " << x << "," << y;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 201 * 6 * 6 * 2);
+    EXPECT_FALSE(errors.pending());
+}
+
 }  // namespace

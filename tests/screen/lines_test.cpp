@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -138,6 +139,56 @@ TEST_F(LineFixture, FilledBoxesOfEveryWidthCoverExactlyTheirColumns) {
     }
 }
 
+TEST_F(LineFixture, FilledBoxesOfAnyWidthUpToThreeHundredCoverExactlyTheirColumns) {
+    for (int width = 1; width <= 300; ++width) {
+        clear_page(page());
+        line(7, 3, float(7 + width - 1), 5, 6, kBoxFilled);
+        EXPECT_EQ(set_pixels(page()), joined({row(3, 7, 7 + width - 1), row(4, 7, 7 + width - 1),
+                                              row(5, 7, 7 + width - 1)}))
+            << "width " << width;
+    }
+}
+
+// A solid outline is drawn straight to rows and columns; it must set the
+// pixels of its four sides drawn as lines, clipped or not, whatever the
+// order of its corners.
+TEST_F(LineFixture, SolidOutlinesSetThePixelsOfTheirFourSides) {
+    ConsoleFlags side_flags;
+    ErrorState side_errors{side_flags};
+    Screen sides{side_errors, side_flags};
+    sides.set_screen_mode(12, 0, 0, 0, 1);
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> across(-40, 680);
+    std::uniform_real_distribution<float> down(-40, 520);
+    const Rect views[] = {{0, 0, 639, 479}, {100, 50, 300, 200}};
+    for (int n = 0; n < 20000; ++n) {
+        const Rect& view = views[n % 2];
+        for (ScreenPage* p : {&page(), &sides.active()}) {
+            clear_page(*p);
+            p->view_x1 = view.left;
+            p->view_y1 = view.top;
+            p->view_x2 = view.right;
+            p->view_y2 = view.bottom;
+        }
+        // Whole corners half the time, so that degenerate boxes come up.
+        float x1 = across(random), y1 = down(random), x2 = across(random), y2 = down(random);
+        if (n % 4 < 2) {
+            x1 = std::round(x1 / 64) * 8;
+            y1 = std::round(y1 / 64) * 8;
+            x2 = std::round(x2 / 64) * 8;
+            y2 = std::round(y2 / 64) * 8;
+        }
+        line(x1, y1, x2, y2, 2, kBoxOutline);
+        const uint32_t mask = kLineFirstPoint | kLineColour;
+        draw_line(sides, x1, y1, x2, y1, 2, kBoxNone, 0, mask);
+        draw_line(sides, x2, y1, x2, y2, 2, kBoxNone, 0, mask);
+        draw_line(sides, x2, y2, x1, y2, 2, kBoxNone, 0, mask);
+        draw_line(sides, x1, y2, x1, y1, 2, kBoxNone, 0, mask);
+        ASSERT_TRUE(page().pixels == sides.active().pixels)
+            << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") in view " << n % 2;
+    }
+}
+
 TEST_F(LineFixture, BoxEdgesRoundToTheNearestPixelWithTiesToEven) {
     struct Case {
         float x;
@@ -167,6 +218,24 @@ TEST(PixelRounding, TiesGoToEvenOnBothSidesOfZeroAndFarOut) {
     }
     EXPECT_TRUE(std::isnan(round_half_even(kNaN)));
     EXPECT_EQ(round_half_even(-kInf), -kInf);
+}
+
+TEST(PixelRounding, SinglesRoundAsTheirDoublesDo) {
+    const float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kFloatInf = std::numeric_limits<float>::infinity();
+    for (float v : {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.50000006f,
+                    10.5f, 11.5f, 479.5f, 8388607.5f, -8388607.5f, 8388608.0f, 16777215.0f, 3e9f,
+                    -3e38f, 1e-40f, -kFloatInf}) {
+        EXPECT_EQ(round_half_even(v), round_half_even(double(v))) << v;
+    }
+    EXPECT_TRUE(std::isnan(round_half_even(kFloatNaN)));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-70000.0f, 70000.0f);
+    for (int n = 0; n < 100000; ++n) {
+        // Quarters and halves included, where the ties are.
+        float v = n % 2 ? spread(random) : std::round(spread(random)) / 4;
+        ASSERT_EQ(round_half_even(v), round_half_even(double(v))) << v;
+    }
 }
 
 TEST_F(LineFixture, StyleStartsAtBitFifteenAndContinuesThroughAClippedStart) {
@@ -473,6 +542,72 @@ TEST(DrawingSteps, SegmentsMatchThePlainSinglePrecisionWalk) {
             ASSERT_TRUE(
                 std::all_of(p.pixels.begin(), p.pixels.end(), [](uint8_t v) { return v == 0; }))
                 << "extra pixels near the styled line to (" << ex << "," << ey << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A million random segments, many clipped, half of them styled, against the
+// plain walk of their clipped ends: one single-precision addition per pixel,
+// the minor coordinate held within the ends, pixel i written when bit
+// 15 - (skip + i) mod 16 of the style is set. The same pixels, none more.
+TEST(DrawingSteps, RandomSegmentsMatchThePlainWalkClippedAndStyled) {
+    ScreenPage p;
+    p.width = 640;
+    p.height = 480;
+    p.pixels.assign(640 * 480, 0);
+    const std::vector<uint8_t> blank = p.pixels;
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> across(-320, 959);
+    std::uniform_int_distribution<int> down(-240, 719);
+    std::uniform_int_distribution<int> any_style(0, 0xFFFF);
+    const Rect views[] = {{0, 0, 639, 479}, {37, 21, 600, 459}};
+    int mismatches = 0;
+    for (int n = 0; n < 1'000'000 && mismatches == 0; ++n) {
+        const Rect& view = views[n % 3 == 2 ? 1 : 0];
+        p.view_x1 = view.left;
+        p.view_y1 = view.top;
+        p.view_x2 = view.right;
+        p.view_y2 = view.bottom;
+        Point a{across(random), down(random)};
+        Point b{across(random), down(random)};
+        const uint16_t style = n % 2 ? static_cast<uint16_t>(any_style(random)) : 0xFFFF;
+        draw_segment(p, a.x, a.y, b.x, b.y, 1, style);
+        int64_t skip = 0;
+        if (clip_segment(view, a, b, skip)) {
+            const int dx = std::abs(a.x - b.x);
+            const int dy = std::abs(a.y - b.y);
+            const bool x_major = dx > dy;
+            const int count = x_major ? dx : dy;
+            const int minor_start = x_major ? a.y : a.x;
+            const int minor_end = x_major ? b.y : b.x;
+            const float slope =
+                count == 0 ? 0.0f : float(minor_end - minor_start) / static_cast<float>(count);
+            const int step = x_major ? (b.x >= a.x ? 1 : -1) : (b.y >= a.y ? 1 : -1);
+            int major = x_major ? a.x : a.y;
+            float t = static_cast<float>(minor_start);
+            for (int i = 0; i <= count; ++i, major += step, t = t + slope) {
+                // Conversion truncates: t + 0.5 or t - 0.5 toward zero.
+                const int minor =
+                    std::clamp(static_cast<int>(t >= 0 ? double(t) + 0.5 : double(t) - 0.5),
+                               std::min(minor_start, minor_end), std::max(minor_start, minor_end));
+                const auto [x, y] = x_major ? std::pair{major, minor} : std::pair{minor, major};
+                if (((style >> (15 - (skip + i) % 16)) & 1) == 0) {
+                    continue;
+                }
+                if (p.pixel(x, y) != 1 && mismatches++ < 5) {
+                    ADD_FAILURE() << "segment " << n << " misses " << x << "," << y;
+                }
+                p.pixel(x, y) = 0;
+            }
+        }
+        if (n % 256 == 255 && p.pixels != blank) {
+            ADD_FAILURE() << "extra pixels among segments " << n - 255 << " to " << n;
+            ++mismatches;
         }
     }
     EXPECT_EQ(mismatches, 0);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,39 @@ TEST(NumberToText, SinglePrecisionTable) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(number_to_text(c.value), c.text) << "value " << c.value;
+    }
+}
+
+// Whole values below 2^24 take their digits from the integer; every one of
+// them, of both signs, must read as the C library's formatted output gives
+// it. The formatted output takes about a microsecond a value, so the range
+// is shared out among a few threads.
+TEST(NumberToText, WholeValuesMatchTheFormattedOutputUpToTwoToTheTwentyFour) {
+    constexpr int32_t kEnd = 1 << 24;
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<int32_t> first_mismatch(threads, -1);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int32_t whole = t; whole < kEnd && first_mismatch[t] < 0; whole += threads) {
+                const float value = static_cast<float>(whole);
+                if (number_to_text(value) != formatted_number_text(value) ||
+                    number_to_text(-value) != formatted_number_text(-value)) {
+                    first_mismatch[t] = whole;
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (int32_t whole : first_mismatch) {
+        if (whole >= 0) {
+            const float value = static_cast<float>(whole);
+            ADD_FAILURE() << "+-" << whole << ": " << number_to_text(value) << " and "
+                          << number_to_text(-value) << " against " << formatted_number_text(value)
+                          << " and " << formatted_number_text(-value);
+        }
     }
 }
 

@@ -12,12 +12,13 @@ void CountingPacer::begin(PaceLoop loop) {
     since_begin_[index(loop)] = 0;
 }
 
-void CountingPacer::pass(PaceLoop loop) {
+bool CountingPacer::pass(PaceLoop loop) {
     if (on_pass) {
         on_pass(loop);
     }
     ++passes_[index(loop)];
     ++since_begin_[index(loop)];
+    return sleeps;
 }
 
 std::string text_at(const std::vector<std::string>& rows, int row, int column, int width) {

@@ -35,13 +35,15 @@ inline constexpr Key typed_key(char character) {
 class CountingPacer : public Pacer {
   public:
     void begin(PaceLoop loop) override;
-    void pass(PaceLoop loop) override;
+    bool pass(PaceLoop loop) override;
 
     uint64_t passes(PaceLoop loop) const { return passes_[index(loop)]; }
     uint64_t passes_since_begin(PaceLoop loop) const { return since_begin_[index(loop)]; }
     uint64_t begins(PaceLoop loop) const { return begins_[index(loop)]; }
 
     std::function<void(PaceLoop)> on_pass;
+    // What pass() answers: whether it slept before the pass.
+    bool sleeps = false;
 
   private:
     static size_t index(PaceLoop loop) { return static_cast<size_t>(loop); }

@@ -3,12 +3,14 @@
 # again under AddressSanitizer + UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, the benchmarks' smoke run, the pacer's quick figures, one
 # headless whole game's memory figures and its valgrind run, the window
-# tests under Xvfb, and the package tests (the .deb, its files and validators).
+# tests under Xvfb (the whole-game ones also against the ThreadSanitizer
+# build), and the package tests (the .deb, its files and validators).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev \
     libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool imagemagick \
-    x11-utils python3 valgrind desktop-file-utils appstream lintian man-db dpkg-dev file
+    x11-utils python3 valgrind libfaketime desktop-file-utils appstream lintian man-db dpkg-dev \
+    file
 jobs=$(nproc)
 
 build_and_test() {
@@ -46,6 +48,10 @@ fi
 if [ -x tests/window/run_window_tests.sh ]; then
     echo "== window tests"
     tests/window/run_window_tests.sh build/test/boxing
+    echo "== the whole game in the window under ThreadSanitizer: a report fails the case"
+    TSAN_OPTIONS="suppressions=$PWD/tests/window/tsan.supp" python3 tests/window/window_tests.py \
+        build/tsan/boxing --sanitized --only fight_at_difficulty_0 \
+        --only fight_at_difficulty_6_without_keys
 fi
 echo "== package tests"
 tests/package/run_package_tests.sh build/package

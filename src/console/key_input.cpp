@@ -15,7 +15,15 @@ bool wait_over(Console& console, bool timed, uint32_t started) {
         key_down =
             console.observer->wait_ended_by_key(timed, key_down, console.clock.ticks() - started);
     }
-    return key_down || console.flags.stop_ordered.load() != 0;
+    if (console.flags.stop_ordered.load() == 0) {
+        return key_down;
+    }
+    // The host orders the stop before it asks for the checkpoint, so the
+    // checkpoint right after this wait could still miss the order and let the
+    // script run on for a few statements: the wait asks for it itself, and
+    // the program always stops at that same checkpoint.
+    console.flags.check_pending.store(1);
+    return true;
 }
 
 }  // namespace

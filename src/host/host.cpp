@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "console/checkpoint.h"
+#include "host/clock_base_start.h"
 #include "host/icon.h"
 #include "host/screenshot.h"
 
@@ -135,7 +136,8 @@ int Host::run() {
     if (!start_sdl()) {
         return kSdlInitFailed;
     }
-    fix_clock_base();
+    console_.clock_base = fix_clock_base([] { return std::time(nullptr); }, clock_,
+                                         [this] { return stop_signals_.received() != 0; });
     if (TTF_Init() != 0) {
         SDL_Quit();
         return kTtfInitFailed;
@@ -216,31 +218,6 @@ void Host::make_executable_folder_current() {
     path.resize(cut == 0 ? 1 : cut);
     if (chdir(path.c_str()) != 0) {
         // The folder only matters to services the game does not use.
-    }
-}
-
-void Host::fix_clock_base() {
-    // Waits for the wall clock's second to change, so that the base is the
-    // start of a second. It sleeps a millisecond between readings instead of
-    // spinning for up to a second.
-    std::time_t second = std::time(nullptr);
-    bool known = second != static_cast<std::time_t>(-1);
-    if (known) {
-        std::time_t first = second;
-        while (second == first) {
-            SDL_Delay(1);
-            second = std::time(nullptr);
-        }
-    } else {
-        second = 0;
-    }
-    console_.clock_base.base_ticks = SDL_GetTicks();
-    std::tm local{};
-    if (known && localtime_r(&second, &local) != nullptr) {
-        console_.clock_base.base_ms =
-            (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000;
-    } else {
-        console_.clock_base.base_ms = 0;
     }
 }
 
@@ -350,7 +327,8 @@ void Host::host_loop() {
         // 15 ms, the vertical-retrace marks of the port emulation (not
         // built), then 1 ms: one sleep of 16 ms, so that the pass wakes once.
         SDL_Delay(16);
-        if (console_.flags.exit_requested.load() != 0) {
+        // A stop signal ends the program as closing the window does.
+        if (console_.flags.exit_requested.load() != 0 || stop_signals_.received() != 0) {
             return;
         }
         odd_pass = !odd_pass;

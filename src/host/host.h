@@ -16,6 +16,7 @@
 #include "host/refresh.h"
 #include "host/sdl_clock.h"
 #include "host/sdl_window.h"
+#include "host/stop_signals.h"
 #include "host/window_dialogs.h"
 
 // What the program thread runs: the game script in the program, anything a
@@ -62,7 +63,6 @@ class Host {
     // CD-ROM cannot start; false (after the message) when video cannot.
     bool start_sdl();
     void make_executable_folder_current();
-    void fix_clock_base();
     void take_over_lock_keys();
     void set_icon_and_caption();
     void make_mouse_pointer();
@@ -77,6 +77,8 @@ class Host {
     void shutdown();
     void timed_event_scan();
 
+    // First, so that a stop signal is noted from the program's start.
+    StopSignals stop_signals_;
     ProgramBody body_;
     DisplaySettings display_;
     SdlClock clock_;

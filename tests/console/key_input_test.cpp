@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "console/checkpoint.h"
 #include "console/keyboard.h"
 #include "support/fakes.h"
 
@@ -131,6 +132,20 @@ TEST_F(KeyInputTest, SleepWithoutSecondsEndsOnTheStopOrder) {
     };
     sleep_seconds(console, 0, false);
     EXPECT_EQ(clock.delays, 2);
+}
+
+TEST_F(KeyInputTest, AWaitEndedByTheStopOrderStopsAtTheNextCheckpoint) {
+    for (bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed" : "for a key");
+        ManualClock case_clock;
+        ScriptedDialogs case_dialogs;
+        Console case_console{case_clock, case_dialogs};
+        // The order alone, as the host gives it before it asks for the check.
+        case_clock.on_delay = [&] { case_console.flags.stop_ordered.store(1); };
+        sleep_seconds(case_console, timed ? 3 : 0, timed);
+        EXPECT_THROW(checkpoint(case_console, 156), ProgramStopped);
+        EXPECT_EQ(case_console.position.line, 156u);
+    }
 }
 
 TEST_F(KeyInputTest, DeadlineTooCloseToTheClockWrapIsAnOverflow) {

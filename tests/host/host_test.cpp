@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -297,6 +298,42 @@ TEST_F(HostTest, OffScreenAskedForByNameRuns) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Host host([](Console& console) { console.screen.set_screen_mode(12, 0, 0, 0, 1); });
     EXPECT_EQ(host.run(), 0);
+}
+
+// A stop signal ends the run by the orderly stop that closing the window
+// makes: the program thread stops at its wait, the host at the next pass.
+struct HostStopSignalTest : HostTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(HostStopSignalTest, EndsTheRunInOrder) {
+    std::atomic<bool> stopped_by_host{false};
+    Host host([&](Console& console) {
+        wait_for_stop(console);
+        stopped_by_host.store(true);
+    });
+    int passes = 0;
+    host.after_pass = [&](Host&) {
+        if (++passes == 3) {
+            raise(GetParam());
+        }
+        if (passes > 2000) {
+            push_quit();  // a hung test ends anyway
+        }
+    };
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(passes, 3);
+    EXPECT_TRUE(stopped_by_host.load());
+    EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntHup, HostStopSignalTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST_F(HostTest, AStopSignalDuringStartUpEndsTheRunBeforeTheWindowOpens) {
+    Host host([](Console& console) { wait_for_stop(console); });
+    raise(SIGTERM);
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(host.refresh()->window_width(), 0);
+    EXPECT_EQ(host.console().flags.threads_stopped.load(), 3u);
 }
 
 // Sets an environment variable for one scope, then puts the old value back.

@@ -18,7 +18,9 @@
 #    difficulty screen to "Press any key to continue", closing the window and
 #    Ctrl+Break at many moments, key floods and bad typed input; with the
 #    processor and memory figures. Each session is recorded and replayed
-#    headless against what the window showed (replay_checks.py).
+#    headless against what the window showed (replay_checks.py). The case
+#    files beside it (*_cases.py: the stop signals and a frozen wall clock,
+#    and others) run together with it.
 # 4. desktop_tests.py: Print Screen, the bell's tone, the window's scale and
 #    the remembered settings.
 # 5. replay_tests.py: keys pressed during counts and banners, and recordings
@@ -219,7 +221,7 @@ else
     kill "$started_pid" 2> /dev/null || true
 fi
 echo "== the whole program as a person plays it (window_tests.py)"
-python3 "$here/window_tests.py" "$game" || fail "the whole-program window tests"
+python3 "$here/window_tests.py" "$game" "$here"/*_cases.py || fail "the whole-program window tests"
 echo "== screenshots, the bell's tone, scale and settings (desktop_tests.py)"
 python3 "$here/desktop_tests.py" "$game" || fail "the desktop window tests"
 echo "== recording and replay in the window (replay_tests.py)"

@@ -8,8 +8,10 @@ cell by cell with the program's own 8x16 font, so the tests can check the
 screens whose contents are random (the opponent, the count) as well as
 compare the fixed ones with the reference images of the script tests.
 
-Usage: window_tests.py EXECUTABLE [--jobs N] [--only NAME ...] [--list]
-                                  [--output DIR]
+Usage: window_tests.py EXECUTABLE [CASE_FILE ...] [--jobs N] [--only NAME ...]
+                        [--list] [--output DIR] [--sanitized]
+Further case files import this one as window_tests and register their cases
+with @window_test; they run together with these.
 Only the Python standard library and the command-line tools Xvfb, xdotool
 and ImageMagick are used (libX11 through ctypes for the close message and the
 keyboard map).
@@ -18,6 +20,7 @@ keyboard map).
 import argparse
 import ctypes
 import gzip
+import importlib.util
 import os
 import re
 import shutil
@@ -63,6 +66,10 @@ PRESS_ANY_KEY = "Press any key to continue"
 # Ctrl+Break on a PC keyboard: X reports the Pause key with Control held.
 CTRL_BREAK = "ctrl+Pause"
 CTRL_SCROLL_LOCK = "ctrl+Scroll_Lock"
+
+
+# The first line of a sanitizer's report on standard error.
+SANITIZER_REPORT = re.compile(r"(WARNING|ERROR): \w+Sanitizer: [^\n]*")
 
 
 class TestFailure(Exception):
@@ -314,10 +321,12 @@ class XServer:
 class Game:
     """One run of the executable in the window. Its settings and pictures go
     to a home folder of its own unless `env` names others; `size` is the
-    window it waits for."""
+    window it waits for. `prefix` is a command the executable runs under (one
+    that execs it, so that the process stays the game's); without
+    `wait_for_window` the caller looks for the window itself."""
 
     def __init__(self, executable, server, output_dir, name, arguments=(), env=None,
-                 size=(WIDTH, HEIGHT)):
+                 size=(WIDTH, HEIGHT), prefix=(), wait_for_window=True):
         self.server = server
         self.output_dir = output_dir
         self.name = name
@@ -327,6 +336,9 @@ class Game:
         self.env.pop("SDL_VIDEODRIVER", None)
         self.env.update(env or {})
         self.size = size
+        # xdotool turns its text into key symbols by the locale: in C or
+        # POSIX it cannot type anything outside ASCII.
+        self.xdotool_env = dict(self.env, LC_ALL="C.UTF-8")
         self.workdir = tempfile.mkdtemp(prefix="boxing-window-")
         self.exe_dir = os.path.dirname(os.path.abspath(executable))
         self.exe_dir_before = set(os.listdir(self.exe_dir))
@@ -337,17 +349,18 @@ class Game:
         self.recording = None if "--replay" in arguments else replay_checks.RecordedSession()
         if self.recording:
             arguments = [*arguments, *self.recording.arguments()]
-        self.process = subprocess.Popen([os.path.abspath(executable), *arguments],
+        self.process = subprocess.Popen([*prefix, os.path.abspath(executable), *arguments],
                                         cwd=self.workdir, env=self.env, stdout=self.stdout,
                                         stderr=self.stderr)
         self.window = None
         self.last_shot = None
-        self.find_window()
+        if wait_for_window:
+            self.find_window()
 
     # -- process
 
     def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
+        result = subprocess.run(["xdotool", *args], env=self.xdotool_env, capture_output=True,
                                 text=True)
         return result.stdout
 
@@ -376,6 +389,8 @@ class Game:
 
     def expect_clean_exit(self, timeout=10):
         code = self.wait_exit(timeout)
+        report = SANITIZER_REPORT.search(self.stderr_text())
+        check(report is None, f"the sanitizer reported: {report and report.group(0)}")
         check(code == 0, f"exit code {code}, expected 0; stderr: {self.stderr_text()[-400:]}")
         added = set(os.listdir(self.exe_dir)) - self.exe_dir_before
         check(not added, f"files written beside the executable: {sorted(added)}")
@@ -424,8 +439,10 @@ class Game:
         check(self.running(), "the program ended before the keys were sent")
         self.xdotool("key", "--delay", str(delay_ms), *names)
 
-    # The line input takes a key every 10 ms and the ring holds 15, so a
-    # person typing at 50 keys a second loses none.
+    # xdotool waits delay_ms between keys, but sends them faster than that
+    # (about 90 a second at 20 ms). The line input takes a key every 10 ms
+    # and the ring holds 15, so short texts are safe; a long one goes in as
+    # long_typed_name sends it.
     def type(self, text, delay_ms=20):
         check(self.running(), "the program ended before the text was typed")
         self.xdotool("type", "--delay", str(delay_ms), "--", text)
@@ -569,15 +586,19 @@ def opponent_on_main_event(shot):
     return name
 
 
-def compare_with_reference(shot, name, report):
-    """Pixel comparison with a reference image of the script tests."""
+def compare_with_reference(shot, name, report, blank_rows=()):
+    """Pixel comparison with a reference image of the script tests, leaving
+    out the text rows in blank_rows (1-based). A missing image fails."""
     path = os.path.join(REFERENCE_DIR, name + ".png")
-    if not os.path.exists(path):
-        report.note(f"no reference image {name}.png; texts checked instead")
-        return
-    differing = shot.differing_pixels(read_png_rgb(path))
+    check(os.path.exists(path), f"no reference image {name}.png in {REFERENCE_DIR}")
+    reference, mine = read_png_rgb(path), shot.rgb
+    for row in blank_rows:
+        start, end = (row - 1) * 16 * WIDTH * 3, row * 16 * WIDTH * 3
+        reference = reference[:start] + bytes(end - start) + reference[end:]
+        mine = mine[:start] + bytes(end - start) + mine[end:]
+    differing = Shot(mine).differing_pixels(reference)
     check(differing == 0, f"{differing} pixels differ from {name}.png")
-    report.note(f"matches {name}.png")
+    report.note(f"matches {name}.png" + (f" outside rows {list(blank_rows)}" if blank_rows else ""))
 
 
 # ---------------------------------------------------------------- checks
@@ -692,19 +713,8 @@ def main_event_against_reference(t):
     check(shot.row_text(2).rstrip() == "TOLMIRE BRACKWELD", "player's name")
     opponent = opponent_on_main_event(shot)
     check(opponent != "TOLMIRE BRACKWELD", "the opponent is never the player's boxer")
-    path = os.path.join(REFERENCE_DIR, "main_event.png")
-    if os.path.exists(path):
-        reference = read_png_rgb(path)
-        if opponent != "JORN VASKE":
-            # Blank out row 4 in both pictures before comparing.
-            start, end = 3 * 16 * WIDTH * 3, 4 * 16 * WIDTH * 3
-            reference = reference[:start] + bytes(end - start) + reference[end:]
-            mine = Shot(shot.rgb[:start] + bytes(end - start) + shot.rgb[end:])
-        else:
-            mine = shot
-        differing = mine.differing_pixels(reference)
-        check(differing == 0, f"{differing} pixels differ from main_event.png")
-        t.note(f"main event matches main_event.png (opponent {opponent})")
+    # The reference has Jorn Vaske on row 4; another opponent leaves it out.
+    compare_with_reference(shot, "main_event", t, () if opponent == "JORN VASKE" else (4,))
     # The three-second wait ends on its own and the fight begins.
     shot = game.wait_until(lambda s: s.row_text(1)[35:41] == "HEALTH", "the fight", timeout=6)
     health = {"JORN VASKE": 180, "TOLMIRE BRACKWELD": 185, "SALVONTE VOK": 190,
@@ -722,11 +732,11 @@ def fight_at_difficulty_0(t):
     measured on the way."""
     game = t.start()
     reach_difficulty(game)
-    t.figure("cpu % difficulty prompt", game.cpu_percent_over(10), goal=2, limit=5)
+    t.cost_figure("cpu % difficulty prompt", lambda: game.cpu_percent_over(10), goal=2, limit=5)
     game.type("0")
     game.keys("Return")
     game.wait_row(8, "6)CREATE", column=1)
-    t.figure("cpu % boxer menu", game.cpu_percent_over(10), goal=2, limit=5)
+    t.cost_figure("cpu % boxer menu", lambda: game.cpu_percent_over(10), goal=2, limit=5)
     game.keys("Return")
     shot = game.wait_row(1, "AND THE MAIN EVENT.....", column=1)
     opponent = opponent_on_main_event(shot)
@@ -742,21 +752,21 @@ def fight_at_difficulty_0(t):
             check(shot.row_text(row).startswith(label), f"break {number}: row {row} label")
         if number == 1:
             measured["rss"] = game.memory_kb("VmRSS")
-            t.figure("cpu % round-break key wait", game.cpu_percent_over(10), goal=2, limit=5)
+            t.cost_figure("cpu % round-break key wait", lambda: game.cpu_percent_over(10),
+                          goal=2, limit=5)
 
     breaks, banner_seconds = play_round_breaks(game, on_break)
     check(breaks == 8, f"{breaks} round breaks, expected 8")
-    t.figure("rss growth over the fight kB", game.memory_kb("VmRSS") - measured["rss"],
-             goal=1024, limit=1024)
-    mean_banner = sum(banner_seconds) / len(banner_seconds)
-    t.figure("'ROUND n FIGHT!' shown, s", mean_banner)
-    check(1.1 < mean_banner < 2.0, f"the banner stood {mean_banner:.2f} s, expected about 1.5")
+    t.cost_figure("rss growth over the fight kB",
+                  lambda: game.memory_kb("VmRSS") - measured["rss"], goal=1024, limit=1024)
+    # About 1.5 s.
+    t.figure("'ROUND n FIGHT!' shown, s", sum(banner_seconds) / len(banner_seconds), floor=1.1,
+             limit=2.0)
     player_won = reach_winner(game)
     winner_shown = time.monotonic()
     shot = game.wait_until(lambda s: s.row_text(2).strip() != "", "the winner's name", timeout=8)
-    name_delay = time.monotonic() - winner_shown
-    t.figure("winner's name after, s", name_delay)
-    check(2.3 < name_delay < 4.0, f"the winner's name came after {name_delay:.2f} s, not 3")
+    # About 3 s.
+    t.figure("winner's name after, s", time.monotonic() - winner_shown, floor=2.3, limit=4.0)
     winner = shot.row_text(2).rstrip()
     if player_won is None:
         check(winner == "JORN VASKE" and shot.row_text(3).strip() == "",
@@ -768,9 +778,9 @@ def fight_at_difficulty_0(t):
     shot = game.wait_row(2, "PUNCHES-", timeout=5, column=1)
     check_table(shot, "JORN VASKE", opponent)
     shot = game.wait_row(30, PRESS_ANY_KEY, timeout=5, column=1)
-    t.figure("cpu % press any key", game.cpu_percent_over(10), goal=2, limit=8)
-    t.figure("peak rss kB (difficulty 0 session)", game.memory_kb("VmHWM"), goal=64 * 1024,
-             limit=64 * 1024)
+    t.cost_figure("cpu % press any key", lambda: game.cpu_percent_over(10), goal=2, limit=8)
+    t.cost_figure("peak rss kB (difficulty 0 session)", lambda: game.memory_kb("VmHWM"),
+                  goal=64 * 1024, limit=64 * 1024)
     game.keys("space")
     game.expect_clean_exit()
 
@@ -797,8 +807,8 @@ def fight_at_difficulty_6_without_keys(t):
     if not down(shot) and first is not None and clock_text(shot) is not None:
         shown = first - clock_text(shot)
         elapsed = time.monotonic() - started
-        t.figure("round clock seconds per 4 s", shown)
-        check(abs(shown - elapsed) <= 1.2, f"the clock moved {shown} s in {elapsed:.1f} s")
+        t.note(f"the round clock moved {shown} s in {elapsed:.1f} s")
+        t.figure("round clock off over 4 s, s", abs(shown - elapsed), limit=1.2)
     if not down(shot):
         shot = game.wait_until(down, "a knockdown", timeout=60)
     check(shot.row_text(6)[27:37] == "JORN VASKE", "the player is the one down")
@@ -827,18 +837,17 @@ def fight_at_difficulty_6_without_keys(t):
     for run in runs:
         steps += run[-1][0] - run[0][0]
         seconds += run[-1][1] - run[0][1]
-    if steps:
-        mean_step = seconds / steps
-        t.figure("count step, s", mean_step)
-        if steps >= 3:
-            check(0.75 < mean_step < 1.3, f"the count stepped every {mean_step:.2f} s")
+    if steps >= 3:
+        t.figure("count step, s", seconds / steps, floor=0.75, limit=1.3)
+    else:
+        t.note(f"the count seen over {steps} steps only: its pace not judged")
     shot = game.wait_until(lambda s: s.row_text(2).strip() != "", "the winner's name", timeout=8)
     check(shot.row_text(2).rstrip() == opponent, f"the opponent should win: {shot.row_text(2)!r}")
     method = shot.row_text(3).rstrip()
     check(method in ("BY A KNOCKOUT! (KO)", "BY A TECHNICAL KNOCKOUT (TKO)"), f"method {method!r}")
     t.note(f"opponent won {method}")
-    t.figure("rss growth over the fight kB (difficulty 6)", game.memory_kb("VmRSS") - rss_start,
-             goal=1024, limit=1024)
+    t.cost_figure("rss growth over the fight kB (difficulty 6)",
+                  lambda: game.memory_kb("VmRSS") - rss_start, goal=1024, limit=1024)
     game.keys("space")
     shot = game.wait_row(2, "PUNCHES-", timeout=5, column=1)
     check_table(shot, "JORN VASKE", opponent)
@@ -852,11 +861,11 @@ def round_processor_use(t):
     """Processor use during a round and while paused."""
     game = t.start()
     reach_fight(game, "1")
-    t.figure("cpu % during a round", game.cpu_percent_over(10), goal=10, limit=10)
+    t.cost_figure("cpu % during a round", lambda: game.cpu_percent_over(10), goal=10, limit=10)
     game.keys("Pause")
     time.sleep(0.3)
     before = clock_text(game.shot())
-    t.figure("cpu % paused", game.cpu_percent_over(3), goal=2, limit=5)
+    t.cost_figure("cpu % paused", lambda: game.cpu_percent_over(3), goal=2, limit=5)
     check(clock_text(game.shot()) == before, "the clock moved while paused")
     game.keys("space")
     game.wait_until(lambda s: clock_text(s) != before, "the clock after the pause", timeout=4)
@@ -868,7 +877,7 @@ def round_processor_use(t):
 def creation_processor_use(t):
     game = t.start()
     reach_creation(game)
-    t.figure("cpu % creation screen", game.cpu_percent_over(10), goal=2, limit=5)
+    t.cost_figure("cpu % creation screen", lambda: game.cpu_percent_over(10), goal=2, limit=5)
     game.close_window()
     game.expect_clean_exit()
 
@@ -1037,11 +1046,9 @@ def key_flood_on_the_menu(t):
     game = t.start()
     reach_menu(game)
     sent, seconds = flood(game)
-    t.figure("keys flooded on the menu", sent)
-    t.figure("flood rate on the menu, keys/s", sent / seconds)
     # xdotool itself slows down on a loaded machine; the flood still counts
     # while it is several times what the key ring can take.
-    check(sent / seconds > 400, f"only {sent / seconds:.0f} keys a second were sent")
+    t.figure("flood rate on the menu, keys/s", sent / seconds, floor=400)
     # Still the menu, still answering: a highlight moves and Enter takes it.
     shot = game.wait_row(8, "6)CREATE", column=1)
     check(shot.row_text(1).startswith("CHOOSE A PLAYER-"), "the menu is gone after the flood")
@@ -1060,33 +1067,63 @@ def key_flood_during_a_round(t):
     rss_before = game.memory_kb("VmRSS")
     cpu_before, started = game.cpu_seconds(), time.monotonic()
     sent, seconds = flood(game)
-    t.figure("keys flooded in a round", sent)
-    t.figure("cpu % during a flooded round",
-             100 * (game.cpu_seconds() - cpu_before) / (time.monotonic() - started))
+    t.figure("flood rate in a round, keys/s", sent / seconds, floor=400)
+    t.cost_figure("cpu % during a flooded round",
+                  lambda: 100 * (game.cpu_seconds() - cpu_before) / (time.monotonic() - started),
+                  goal=10, limit=25)
     # A punch's start or end clears the page for a moment: wait for a frame
     # with the fight on it.
     game.wait_until(lambda s: s.row_text(1)[35:41] == "HEALTH" or "GOES DOWN!" in s.row_text(7)
                     or s.row_text(2).startswith("PUNCHES-"), "the fight after the flood",
                     timeout=5)
-    t.figure("rss growth during the flood kB", game.memory_kb("VmRSS") - rss_before)
+    t.cost_figure("rss growth during the flood kB",
+                  lambda: game.memory_kb("VmRSS") - rss_before, goal=1024, limit=1024)
     game.close_window()
     game.expect_clean_exit()
 
 
+def name_on_prompt(shot):
+    """The name typed so far at "NAME-? ", over the rows it wraps to."""
+    return shot.text(1, 5).replace("\n", "")[len("NAME-? "):].rstrip("\u2588 ")
+
+
 @window_test
 def long_typed_name(t):
-    """300 characters at the name prompt: the first 255 are kept."""
+    """300 characters at the name prompt: the first 255 are kept.
+
+    The keys go in ten at a time, each ten once the screen shows the ones
+    before, and the test checks the kept name against what was sent. The
+    ring holds 15 keys and takes the events of a whole host pass at once: on
+    a loaded machine the X server can hand over a burst of more than that,
+    which the ring drops as it is meant to. This test is about the name's
+    length, not about that."""
     game = t.start()
     reach_menu(game)
     game.keys("Up", "Return")
     game.wait_row(1, "NAME-? ", column=1)
-    name = ("ABCDEFGHIJ" * 30)
-    game.type(name)
+    name = "ABCDEFGHIJ" * 30
+    typing_seconds = 0.0
+    for end in range(10, len(name) + 1, 10):
+        started = time.monotonic()
+        game.type(name[end - 10:end])
+        typing_seconds += time.monotonic() - started
+        if end <= 255:
+            try:
+                game.wait_until(lambda s: name_on_prompt(s) == name[:end], f"{end} characters",
+                                timeout=5)
+            except TestFailure:
+                kept = name_on_prompt(game.last_shot)
+                raise TestFailure(f"sent {end} characters, the prompt shows {len(kept)}: "
+                                  f"{kept!r}") from None
+        else:
+            time.sleep(0.2)
+    # xdotool's pace within each ten, against the line input's own: a key
+    # every 10 ms.
+    t.figure("name typed within each ten, keys/s", len(name) / typing_seconds, limit=100)
     time.sleep(0.5)
-    shot = game.shot()
-    typed = shot.text(1, 5).replace("\n", "")
-    kept = typed[len("NAME-? "):].rstrip("\u2588 ")
-    check(kept == name[:255], f"kept {len(kept)} characters of 300, expected 255")
+    kept = name_on_prompt(game.shot())
+    check(kept == name[:255], f"kept {len(kept)} characters of 300, expected the first 255: "
+          f"{kept!r}")
     game.keys("Return")
     game.wait_row(1, "POINTS LEFT- 200 ", column=1)
     game.keys("0")
@@ -1232,22 +1269,39 @@ class TestRun:
         self.games = []
         self.notes = []
         self.figures = []
+        # A sanitizer build: its processor and memory figures are not judged.
+        self.sanitized = False
 
-    def start(self, arguments=()):
+    def start(self, arguments=(), **options):
+        """A new run of the game; arguments and options as Game takes them."""
         game = Game(self.executable, self.server, self.output_dir,
-                    f"{self.name}-{len(self.games)}", arguments)
+                    f"{self.name}-{len(self.games)}", arguments, **options)
         self.games.append(game)
         return game
 
     def note(self, text):
         self.notes.append(text)
 
-    def figure(self, name, value, goal=None, limit=None):
-        """A measured figure; `goal` is what it should be under, `limit`
-        what fails the test (a wait that spins, a leak)."""
-        self.figures.append((name, value, goal))
+    def figure(self, name, value, goal=None, limit=None, floor=None):
+        """A measured figure, judged: it must stay under `limit` and above
+        `floor`, and a figure needs at least one of them. `goal` is what it
+        should be under; it is reported, not judged."""
+        check(limit is not None or floor is not None, f"the figure {name!r} has no limit")
+        self.figures.append((name, value, goal, floor, limit))
         if limit is not None:
-            check(value < limit, f"{name}: {value:.2f}, above the limit {limit}")
+            check(value < limit, f"{name}: {value:.2f}, not under the limit {limit}")
+        if floor is not None:
+            check(value > floor, f"{name}: {value:.2f}, not above the floor {floor}")
+
+    def cost_figure(self, name, measure, goal=None, limit=None):
+        """A processor or memory figure, measured by measure(). A sanitizer
+        build's costs are the sanitizer's, so there it is neither measured
+        nor judged."""
+        if self.sanitized:
+            return None
+        value = measure()
+        self.figure(name, value, goal=goal, limit=limit)
+        return value
 
     def run(self):
         started = time.monotonic()
@@ -1269,14 +1323,31 @@ class TestRun:
         return error, time.monotonic() - started
 
 
+def load_case_files(paths):
+    """Imports further case files. Each imports this module as window_tests
+    for its helpers and registers its cases with @window_test."""
+    sys.modules.setdefault("window_tests", sys.modules[__name__])
+    for path in paths:
+        name = os.path.splitext(os.path.basename(path))[0]
+        spec = importlib.util.spec_from_file_location(name, path)
+        module = importlib.util.module_from_spec(spec)
+        sys.modules[name] = module
+        spec.loader.exec_module(module)
+
+
 def main(all_tests=TESTS):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("executable")
+    parser.add_argument("case_files", nargs="*",
+                        help="further files of cases, registered with @window_test")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="a sanitizer build: its processor and memory figures are not judged")
     parser.add_argument("--jobs", type=int, default=4, help="tests run side by side")
     parser.add_argument("--only", action="append", default=[], help="run tests matching this")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--output", default=None, help="where screenshots of failures go")
     args = parser.parse_args()
+    load_case_files(args.case_files)
 
     tests = [f for f in all_tests if not args.only or any(p in f.__name__ for p in args.only)]
     if args.list:
@@ -1303,6 +1374,7 @@ def main(all_tests=TESTS):
                         return
                     function = queue.pop(0)
                 run = TestRun(function, args.executable, server, output_dir)
+                run.sanitized = args.sanitized
                 error, seconds = run.run()
                 with lock:
                     results[function.__name__] = (error, seconds, run)
@@ -1322,16 +1394,17 @@ def main(all_tests=TESTS):
     for thread in threads:
         thread.join()
 
-    figures = [(name, value, goal, test) for test, (_, _, run) in results.items()
-               for name, value, goal in run.figures]
+    figures = [(figure, test) for test, (_, _, run) in results.items() for figure in run.figures]
     if figures:
         print("\nfigures:")
-        for name, value, goal, test in sorted(figures):
+        for (name, value, goal, floor, limit), test in sorted(figures):
             shown = f"{value:.2f}" if isinstance(value, float) else str(value)
-            against = ""
+            bounds = " ".join(([f"> {floor}"] if floor is not None else []) +
+                              ([f"< {limit}"] if limit is not None else []))
+            against = f"limit {bounds}"
             if goal is not None:
-                against = f"goal < {goal}" + ("" if value < goal else "  OVER GOAL")
-            print(f"  {name:45s} {shown:>10s}  {against:22s} ({test})")
+                against += f", goal < {goal}" + ("" if value < goal else " OVER GOAL")
+            print(f"  {name:45s} {shown:>10s}  {against:32s} ({test})")
     failed = [name for name, (error, _, _) in results.items() if error is not None]
     print(f"\n{len(results) - len(failed)} of {len(results)} window tests passed "
           f"in {time.monotonic() - started:.0f} s")

@@ -9,14 +9,17 @@
 //                                           SDL_SoftStretch to the window size
 //                                           and SDL_UpdateRect of the window
 //   Compare/whole-page-x1/ours              every pixel changed, factor 1, into
-//                                           memory
+//                                           an 8-bit surface in memory (the
+//                                           game's: one byte a pixel)
 //   Compare/whole-page-x1-memset/baseline   memset of as many output bytes
+//   Compare/whole-page-32bit-x1/ours        the same into a 32-bit surface
+//   Compare/whole-page-32bit-x1-memset/baseline   memset of its output bytes
 //
 // Both sides of a fight frame draw into the same SDL window (the dummy video
 // driver, unless SDL_VIDEODRIVER says otherwise), so the present costs the
 // same on both. The other entries are figures on their own: SDL's update of
-// the whole window, a refresh that finds the page unchanged, and each
-// conversion path.
+// the whole window at 32 and at 8 bits, a refresh that finds the page
+// unchanged, and each conversion path.
 //
 //   tools/bench_ratios.py build/bench/bench/boxing_bench
 
@@ -45,22 +48,30 @@ void start_sdl_video() {
     SDL_Init(SDL_INIT_VIDEO);
 }
 
-// A window in memory whose present costs nothing: the conversion alone.
+// A window in memory whose present costs nothing: the drawing alone. It
+// gives 8-bit surfaces unless told not to.
 class MemoryWindow : public Window {
   public:
+    explicit MemoryWindow(bool gives_8_bits = true) : gives_8_bits_(gives_8_bits) {}
     bool set_video_mode(const VideoModeRequest& request) override {
+        bool eight_bits = request.depth == SurfaceDepth::kIndexed;
+        if (eight_bits && !gives_8_bits_) {
+            return false;
+        }
         width_ = request.width;
-        pixels_.assign(static_cast<size_t>(request.width) * request.height, 0);
         height_ = request.height;
+        bytes_per_pixel_ = eight_bits ? 1 : 4;
+        pixels_.assign(static_cast<size_t>(width_) * height_ * bytes_per_pixel_, 0);
         return true;
     }
     std::string error() const override { return {}; }
     SurfacePixels lock_surface() override {
         SurfacePixels view;
-        view.pixels = reinterpret_cast<uint8_t*>(pixels_.data());
+        view.pixels = pixels_.data();
         view.width = width_;
         view.height = height_;
-        view.pitch = width_ * 4;
+        view.pitch = width_ * bytes_per_pixel_;
+        view.bytes_per_pixel = bytes_per_pixel_;
         return view;
     }
     void unlock_surface() override {}
@@ -71,9 +82,11 @@ class MemoryWindow : public Window {
     void show_cursor(bool) override {}
 
   private:
-    std::vector<uint32_t> pixels_;
+    bool gives_8_bits_;
+    std::vector<uint8_t> pixels_;
     int width_ = 0;
     int height_ = 0;
+    int bytes_per_pixel_ = 4;
 };
 
 class NoDialogs : public Dialogs {
@@ -201,9 +214,9 @@ void FightFrameBaseline(benchmark::State& state, int factor) {
 // What SDL costs to show the whole window once: the texture upload and the
 // present that follow every changed frame, ours (a few rectangles uploaded,
 // the present coming at the next event pump) as well as SDL's.
-void WholeWindowUpdate(benchmark::State& state, int factor) {
+void WholeWindowUpdate(benchmark::State& state, int factor, int bits) {
     start_sdl_video();
-    SDL_Surface* screen = SDL_SetVideoMode(640 * factor, 480 * factor, 32, SDL_RESIZABLE);
+    SDL_Surface* screen = SDL_SetVideoMode(640 * factor, 480 * factor, bits, SDL_RESIZABLE);
     if (screen == nullptr) {
         state.SkipWithError(SDL_GetError());
     } else {
@@ -214,11 +227,14 @@ void WholeWindowUpdate(benchmark::State& state, int factor) {
     SDL_Quit();
 }
 
-void WholePageOurs(benchmark::State& state) {
+void WholePageOurs(benchmark::State& state, int bytes_per_pixel) {
     ModeTwelveConsole machine;
-    MemoryWindow window;
+    MemoryWindow window(bytes_per_pixel == 1);
     DisplayRefresh refresh(machine.console, window, {}, {1, false});
-    refresh.refresh();
+    // Past the refusals of an 8-bit surface, when the window gives none.
+    for (int pass = 0; pass < kModeSetAttempts; ++pass) {
+        refresh.refresh();
+    }
     // Two pictures that differ in every pixel, in turn: swapped in, so that
     // only the refresh is timed.
     draw_busy_picture(machine.page(), 1);
@@ -228,11 +244,11 @@ void WholePageOurs(benchmark::State& state) {
         machine.page().pixels.swap(other);
         refresh.refresh();
     }
-    state.SetBytesProcessed(state.iterations() * 640 * 480 * 4);
+    state.SetBytesProcessed(state.iterations() * 640 * 480 * bytes_per_pixel);
 }
 
-void WholePageMemset(benchmark::State& state) {
-    std::vector<uint8_t> output(size_t{640} * 480 * 4);
+void WholePageMemset(benchmark::State& state, int bytes_per_pixel) {
+    std::vector<uint8_t> output(size_t{640} * 480 * static_cast<size_t>(bytes_per_pixel));
     int frame = 0;
     for (auto _ : state) {
         std::memset(output.data(), ++frame, output.size());
@@ -269,12 +285,17 @@ void register_benchmarks() {
         benchmark::RegisterBenchmark((name + "/ours").c_str(), FightFrameOurs, factor);
         benchmark::RegisterBenchmark((name + "/baseline").c_str(), FightFrameBaseline, factor);
     }
-    for (int factor : {1, 2, 3}) {
-        benchmark::RegisterBenchmark(("SdlWholeWindowUpdate/x" + std::to_string(factor)).c_str(),
-                                     WholeWindowUpdate, factor);
+    for (int bits : {32, 8}) {
+        for (int factor : {1, 2, 3}) {
+            std::string name =
+                "SdlWholeWindowUpdate/" + std::to_string(bits) + "bit-x" + std::to_string(factor);
+            benchmark::RegisterBenchmark(name.c_str(), WholeWindowUpdate, factor, bits);
+        }
     }
-    benchmark::RegisterBenchmark("Compare/whole-page-x1/ours", WholePageOurs);
-    benchmark::RegisterBenchmark("Compare/whole-page-x1-memset/baseline", WholePageMemset);
+    benchmark::RegisterBenchmark("Compare/whole-page-x1/ours", WholePageOurs, 1);
+    benchmark::RegisterBenchmark("Compare/whole-page-x1-memset/baseline", WholePageMemset, 1);
+    benchmark::RegisterBenchmark("Compare/whole-page-32bit-x1/ours", WholePageOurs, 4);
+    benchmark::RegisterBenchmark("Compare/whole-page-32bit-x1-memset/baseline", WholePageMemset, 4);
     benchmark::RegisterBenchmark("RefreshUnchangedPage", RefreshUnchangedPage);
     const char* names[] = {"one-by-one", "pairs", "shuffles", "wide"};
     for (ConversionPath path : available_conversion_paths()) {

@@ -27,7 +27,7 @@ namespace {
 constexpr Uint32 kAllSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_CDROM;
 constexpr Uint32 kNeededSubsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
 
-// The window is a plain 32-bit software surface. Left to itself, SDL 1.2
+// The window is a plain software surface. Left to itself, SDL 1.2
 // over SDL 2 presents it through OpenGL, which on a machine without a
 // graphics driver loads a software GL stack: some 90 MB resident and a
 // thread per core. These SDL settings keep it on the software path; an

@@ -3,32 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-void Frame::fill(uint32_t colour) const {
-    for (int y = 0; y < height; ++y) {
-        std::fill_n(row(y), width, colour);
-    }
-}
-
-void Frame::fill_outside(const PixelRect& rect, uint32_t colour) const {
-    int left = std::clamp(rect.x, 0, width);
-    int right = std::clamp(rect.x + rect.width, left, width);
-    int top = std::clamp(rect.y, 0, height);
-    int bottom = std::clamp(rect.y + rect.height, top, height);
-    for (int y = 0; y < height; ++y) {
-        uint32_t* line = row(y);
-        if (y < top || y >= bottom) {
-            std::fill_n(line, width, colour);
-            continue;
-        }
-        std::fill(line, line + left, colour);
-        std::fill(line + right, line + width, colour);
-    }
-}
-
 namespace {
 
 int whole_factor(int length, int page_length) {
     return page_length > 0 && length % page_length == 0 ? length / page_length : 0;
+}
+
+// A pixel twice over, for one store.
+uint64_t doubled(uint32_t pixel) {
+    return pixel | uint64_t{pixel} << 32;
+}
+uint16_t doubled(uint8_t pixel) {
+    return static_cast<uint16_t>(pixel | pixel << 8);
 }
 
 }  // namespace
@@ -80,8 +66,9 @@ PixelRect PictureScaler::surface_rect(const PixelRect& asked) const {
     return {left, top, right - left, bottom - top};
 }
 
-void PictureScaler::widen_row(const uint32_t* page_row, int first, int last,
-                              uint32_t* surface_row) const {
+template <typename Pixel>
+void PictureScaler::widen_row(const Pixel* page_row, int first, int last,
+                              Pixel* surface_row) const {
     const PixelRect& picture = placement_.picture;
     bool inside = picture.x >= 0 && picture.x + picture.width <= placement_.surface.width;
     if (factor_x_ == 0 || !inside) {
@@ -93,11 +80,11 @@ void PictureScaler::widen_row(const uint32_t* page_row, int first, int last,
         }
         return;
     }
-    uint32_t* to = surface_row + first_x(first);
+    Pixel* to = surface_row + first_x(first);
     if (factor_x_ == 2) {
         // The common factor on today's desktops: two pixels in one store.
         for (int column = first; column < last; ++column, to += 2) {
-            uint64_t pair = page_row[column] | uint64_t{page_row[column]} << 32;
+            auto pair = doubled(page_row[column]);
             std::memcpy(to, &pair, sizeof pair);
         }
         return;
@@ -107,8 +94,10 @@ void PictureScaler::widen_row(const uint32_t* page_row, int first, int last,
     }
 }
 
-void PictureScaler::draw(const Frame& frame, const PixelRect& asked,
-                         const PageRowSource& source) const {
+template <typename Pixel>
+void PictureScaler::draw_rows(
+    const PixelFrame<Pixel>& frame, const PixelRect& asked,
+    const std::function<void(int y, int first, int last, Pixel* surface_row)>& draw_row) const {
     PixelRect page_rect = within_page(asked);
     PixelRect area = surface_rect(page_rect);
     if (area.empty() || frame.width < placement_.surface.width ||
@@ -118,23 +107,44 @@ void PictureScaler::draw(const Frame& frame, const PixelRect& asked,
     // The page columns under the area.
     int first = std::max(page_rect.x, column_of_[area.x]);
     int last = std::min(page_rect.x + page_rect.width, column_of_[area.x + area.width - 1] + 1);
-    const PixelRect& picture = placement_.picture;
-    const size_t area_bytes = static_cast<size_t>(area.width) * sizeof(uint32_t);
+    const size_t area_bytes = static_cast<size_t>(area.width) * sizeof(Pixel);
     for (int y = page_rect.y; y < page_rect.y + page_rect.height; ++y) {
         int top = std::max(first_y(y), area.y);
         int bottom = std::min(first_y(y + 1), area.y + area.height);
         if (top >= bottom) {
             continue;  // a row the scaled-down picture leaves out
         }
-        uint32_t* surface_row = frame.row(top);
-        if (factor_x_ == 1) {
-            source(y, first, last - first, surface_row + picture.x + first);
-        } else {
-            source(y, first, last - first, page_row_.data() + first);
-            widen_row(page_row_.data(), first, last, surface_row);
-        }
+        Pixel* surface_row = frame.row(top);
+        draw_row(y, first, last, surface_row);
         for (int copy = top + 1; copy < bottom; ++copy) {
             std::memcpy(frame.row(copy) + area.x, surface_row + area.x, area_bytes);
         }
     }
+}
+
+void PictureScaler::draw(const Frame& frame, const PixelRect& page_rect,
+                         const PageRowSource& source) const {
+    const int picture_x = placement_.picture.x;
+    draw_rows<uint32_t>(frame, page_rect, [&](int y, int first, int last, uint32_t* surface_row) {
+        if (factor_x_ == 1) {
+            source(y, first, last - first, surface_row + picture_x + first);
+            return;
+        }
+        source(y, first, last - first, page_row_.data() + first);
+        widen_row(page_row_.data(), first, last, surface_row);
+    });
+}
+
+void PictureScaler::draw(const IndexedFrame& frame, const PixelRect& page_rect,
+                         const uint8_t* page) const {
+    const int picture_x = placement_.picture.x;
+    draw_rows<uint8_t>(frame, page_rect, [&](int y, int first, int last, uint8_t* surface_row) {
+        const uint8_t* page_row = page + static_cast<size_t>(y) * page_.width;
+        if (factor_x_ == 1) {
+            std::memcpy(surface_row + picture_x + first, page_row + first,
+                        static_cast<size_t>(last - first));
+            return;
+        }
+        widen_row(page_row, first, last, surface_row);
+    });
 }

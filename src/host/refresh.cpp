@@ -31,17 +31,14 @@ void answer_display_pause(Screen& screen) {
     }
 }
 
-// The depths tried after this one, in order.
-std::vector<SurfaceDepth> fallbacks_after(SurfaceDepth depth) {
-    switch (depth) {
-        case SurfaceDepth::kTrueColour:
-            return {SurfaceDepth::kAnyFormat, SurfaceDepth::kIndexed};
-        case SurfaceDepth::kAnyFormat:
-            return {SurfaceDepth::kIndexed};
-        case SurfaceDepth::kIndexed:
-            break;
+// The depths to ask for, best first: 8 bits for a page of 16 colours, whose
+// colour numbers then go onto the surface as they are; 32 bits for the others.
+std::vector<SurfaceDepth> depths_for(bool sixteen_colours) {
+    using enum SurfaceDepth;
+    if (sixteen_colours) {
+        return {kIndexed, kTrueColour, kAnyFormat};
     }
-    return {};
+    return {kTrueColour, kAnyFormat, kIndexed};
 }
 
 int squared_distance(uint32_t a, uint32_t b) {
@@ -63,6 +60,10 @@ Size DisplayRefresh::PageShape::pixels() const {
     return {width, height};
 }
 
+bool DisplayRefresh::PageShape::sixteen_colours() const {
+    return kind == PageKind::kText || (kind == PageKind::kIndexed && bits_per_pixel <= 4);
+}
+
 DisplayRefresh::DisplayRefresh(Console& console, Window& window, Size desktop,
                                DisplaySettings start)
     : console_(console), window_(window), desktop_(desktop) {
@@ -72,6 +73,7 @@ DisplayRefresh::DisplayRefresh(Console& console, Window& window, Size desktop,
 
 void DisplayRefresh::set_overlay(const Overlay* overlay) {
     overlay_ = overlay;
+    overlay_colours_.clear();
     frame_valid_ = false;
 }
 
@@ -136,13 +138,12 @@ int32_t DisplayRefresh::refresh() {
     }
     page_size_ = shape.pixels();
     handle_full_screen_request(page_size_);
-    if (!ensure_video_mode(place_page(page_size_, desktop_, choice_))) {
+    if (!ensure_video_mode(place_page(page_size_, desktop_, choice_), shape.sixteen_colours())) {
         return finish();
     }
 
     SurfacePixels surface = window_.lock_surface();
-    Frame frame = begin_frame(surface);
-    if (frame.pixels == nullptr) {
+    if (!surface_fits(surface)) {
         window_.unlock_surface();
         return finish();
     }
@@ -160,19 +161,15 @@ int32_t DisplayRefresh::refresh() {
             return finish();
         }
     }
-    std::vector<PixelRect> shown = draw(frame, shape, full, changed);
+    // A page of 16 colours goes onto an 8-bit surface as its colour numbers.
+    const bool numbers_on_surface = surface.is_indexed() && shape.sixteen_colours();
+    std::vector<PixelRect> shown = draw(surface, shape, numbers_on_surface, full, changed);
+    window_.unlock_surface();
     if (shown.empty()) {
-        window_.unlock_surface();
         return finish();
     }
-    finish_frame(surface, shown);
-    window_.unlock_surface();
-    if (surface.bytes_per_pixel == 1 && !colours_set_) {
-        std::array<uint32_t, 256> colours{};
-        std::transform(snapshot_palette_.begin(), snapshot_palette_.end(), colours.begin(),
-                       [](uint32_t entry) { return entry & 0xFFFFFF; });
-        window_.set_colours(colours.data(), static_cast<int>(colours.size()));
-        colours_set_ = true;
+    if (surface.is_indexed()) {
+        set_surface_colours(numbers_on_surface);
     }
     window_.present(shown);
     frame_valid_ = true;
@@ -236,8 +233,8 @@ bool DisplayRefresh::take_changes(const PageShape& shape, bool& full,
     }
     if (page.palette != snapshot_palette_) {
         snapshot_palette_ = page.palette;
-        colours_set_ = false;
         colour_indexes_.clear();
+        full = true;
     }
     snapshot_.resize(size);
     std::memcpy(snapshot_.data(), page.pixels.data(), size);
@@ -261,9 +258,15 @@ void DisplayRefresh::handle_full_screen_request(Size page) {
     frame_valid_ = false;
 }
 
-bool DisplayRefresh::ensure_video_mode(const Placement& placement) {
+bool DisplayRefresh::ensure_video_mode(const Placement& placement, bool sixteen_colours) {
+    std::vector<SurfaceDepth> depths;
+    for (SurfaceDepth depth : depths_for(sixteen_colours)) {
+        if (refused_depths_.count(depth) == 0) {
+            depths.push_back(depth);
+        }
+    }
     bool same_surface = have_surface_ && placement.surface == placement_.surface &&
-                        placement.full_screen == placement_.full_screen;
+                        placement.full_screen == placement_.full_screen && depth_ == depths[0];
     if (same_surface && !force_mode_set_) {
         if (!(placement == placement_)) {
             placement_ = placement;  // the page moved on the same surface
@@ -275,7 +278,7 @@ bool DisplayRefresh::ensure_video_mode(const Placement& placement) {
     frame_valid_ = false;
     have_surface_ = false;
     VideoModeRequest request{placement.surface.width, placement.surface.height,
-                             placement.full_screen, !placement.full_screen, depth_};
+                             placement.full_screen, !placement.full_screen, depths[0]};
     if (open(request, placement)) {
         return true;
     }
@@ -285,17 +288,17 @@ bool DisplayRefresh::ensure_video_mode(const Placement& placement) {
     if (++failed_attempts_ < kModeSetAttempts) {
         return false;
     }
-    for (SurfaceDepth depth : fallbacks_after(depth_)) {
-        request.depth = depth;
+    for (size_t next = 1; next < depths.size(); ++next) {
+        request.depth = depths[next];
         if (open(request, placement)) {
-            depth_ = depth;
+            refused_depths_.insert(depths.begin(), depths.begin() + static_cast<long>(next));
             return true;
         }
     }
     if (placement.full_screen) {
         // Full screen is out of reach; the window may still open.
         choice_.full_screen = FullScreen::kWindow;
-        depth_ = SurfaceDepth::kTrueColour;
+        refused_depths_.clear();
         failed_attempts_ = 0;
         force_mode_set_ = true;
         return false;
@@ -310,108 +313,190 @@ bool DisplayRefresh::open(const VideoModeRequest& request, const Placement& plac
     }
     failed_attempts_ = 0;
     have_surface_ = true;
+    depth_ = request.depth;
     placement_ = placement;
     window_.show_cursor(!placement.full_screen);
-    SurfacePixels surface = window_.lock_surface();
-    window_.unlock_surface();
-    use_conversion_buffer_ = !surface.has_palette_layout();
-    if (use_conversion_buffer_) {
-        conversion_buffer_.assign(
-            static_cast<size_t>(placement.surface.width) * placement.surface.height, 0);
-    } else {
-        conversion_buffer_ = {};
-    }
-    colours_set_ = false;
+    conversion_buffer_ = {};
+    surface_colours_.reset();
     return true;
 }
 
-Frame DisplayRefresh::begin_frame(const SurfacePixels& surface) {
-    Frame frame;
-    int width = placement_.surface.width;
-    int height = placement_.surface.height;
+bool DisplayRefresh::surface_fits(const SurfacePixels& surface) const {
     // A surface smaller than asked for is never drawn on.
-    if (surface.pixels == nullptr || surface.width < width || surface.height < height) {
-        return frame;
-    }
-    if (use_conversion_buffer_) {
-        return {conversion_buffer_.data(), width, height, width};
-    }
-    return {reinterpret_cast<uint32_t*>(surface.pixels), width, height, surface.pitch / 4};
+    return surface.pixels != nullptr && surface.width >= placement_.surface.width &&
+           surface.height >= placement_.surface.height;
 }
 
-std::vector<PixelRect> DisplayRefresh::draw(const Frame& frame, const PageShape& shape, bool full,
+std::vector<PixelRect> DisplayRefresh::draw(const SurfacePixels& surface, const PageShape& shape,
+                                            bool numbers_on_surface, bool full,
                                             const std::vector<PixelRect>& changed) {
+    if (changed.empty()) {
+        return {};
+    }
     Size page = shape.pixels();
     if (!scaler_ || !scaler_->made_for(placement_, page)) {
         scaler_.emplace(placement_, page);
     }
-    const PictureScaler& scaler = *scaler_;
-    PixelRect whole_page{0, 0, page.width, page.height};
-    if (shape.kind == PageKind::kIndexed && overlay_ == nullptr) {
-        if (changed.empty()) {
+    // The page as colour numbers: an indexed page's own bytes, or the text
+    // page's cells drawn (the whole page again when any changed).
+    const uint8_t* numbers = nullptr;
+    if (shape.kind == PageKind::kIndexed) {
+        numbers = snapshot_.data();
+    } else if (shape.kind == PageKind::kText) {
+        if (!draw_text(shape, full)) {
             return {};
         }
-        PixelConverter converter(snapshot_palette_, shape.bits_per_pixel <= 4);
-        const uint8_t* snapshot = snapshot_.data();
+        numbers = text_picture_.data();
+        full = true;
+    }
+    const int width = placement_.surface.width;
+    const int height = placement_.surface.height;
+    use_conversion_buffer_ = !numbers_on_surface && !surface.has_palette_layout();
+    if (!use_conversion_buffer_) {
+        conversion_buffer_ = {};
+        if (numbers_on_surface) {
+            IndexedFrame frame{surface.pixels, width, height, surface.pitch};
+            return draw_numbers(frame, shape, numbers, full, changed);
+        }
+        Frame frame{reinterpret_cast<uint32_t*>(surface.pixels), width, height, surface.pitch / 4};
+        return draw_pixels(frame, shape, numbers, full, changed);
+    }
+    // A surface in another layout: drawn in the Palette's first, then stored.
+    conversion_buffer_.resize(static_cast<size_t>(width) * height);
+    Frame frame{conversion_buffer_.data(), width, height, width};
+    std::vector<PixelRect> shown = draw_pixels(frame, shape, numbers, full, changed);
+    finish_frame(surface, shown);
+    return shown;
+}
+
+std::vector<PixelRect> DisplayRefresh::surface_rects(
+    const std::vector<PixelRect>& page_rects) const {
+    std::vector<PixelRect> shown;
+    for (const PixelRect& rect : page_rects) {
+        PixelRect on_surface = scaler_->surface_rect(rect);
+        if (!on_surface.empty()) {
+            shown.push_back(on_surface);
+        }
+    }
+    return shown;
+}
+
+std::vector<PixelRect> DisplayRefresh::draw_numbers(const IndexedFrame& frame,
+                                                    const PageShape& shape, const uint8_t* numbers,
+                                                    bool full,
+                                                    const std::vector<PixelRect>& changed) {
+    const PictureScaler& scaler = *scaler_;
+    if (overlay_ != nullptr) {
+        numbers = overlaid_numbers(shape, numbers);
+        full = true;
+    }
+    if (full) {
+        frame.fill_outside(placement_.picture, kBorderEntry);
+        scaler.draw(frame, {0, 0, page_size_.width, page_size_.height}, numbers);
+        return {{0, 0, frame.width, frame.height}};
+    }
+    for (const PixelRect& rect : changed) {
+        scaler.draw(frame, rect, numbers);
+    }
+    return surface_rects(changed);
+}
+
+std::vector<PixelRect> DisplayRefresh::draw_pixels(const Frame& frame, const PageShape& shape,
+                                                   const uint8_t* numbers, bool full,
+                                                   const std::vector<PixelRect>& changed) {
+    const PictureScaler& scaler = *scaler_;
+    PixelRect whole_page{0, 0, page_size_.width, page_size_.height};
+    if (numbers != nullptr && overlay_ == nullptr) {
+        PixelConverter converter(snapshot_palette_, shape.sixteen_colours());
         PageRowSource source = [&](int y, int x, int count, uint32_t* out) {
-            converter.convert(snapshot + static_cast<size_t>(y) * page.width + x, out, count);
+            converter.convert(numbers + static_cast<size_t>(y) * page_size_.width + x, out, count);
         };
         if (full) {
             frame.fill_outside(placement_.picture, 0);
             scaler.draw(frame, whole_page, source);
             return {{0, 0, frame.width, frame.height}};
         }
-        std::vector<PixelRect> shown;
         for (const PixelRect& rect : changed) {
             scaler.draw(frame, rect, source);
-            PixelRect on_surface = scaler.surface_rect(rect);
-            if (!on_surface.empty()) {
-                shown.push_back(on_surface);
-            }
         }
-        return shown;
+        return surface_rects(changed);
     }
 
-    // Text pages, 32-bit pages and pages under an overlay: the whole page in
-    // 32-bit pixels first, then scaled.
-    picture_.resize(static_cast<size_t>(page.width) * page.height);
-    Frame picture{picture_.data(), page.width, page.height, page.width};
-    switch (shape.kind) {
-        case PageKind::kIndexed: {
-            if (!full && changed.empty()) {
-                return {};
-            }
-            PixelConverter converter(snapshot_palette_, shape.bits_per_pixel <= 4);
-            for (int y = 0; y < page.height; ++y) {
-                converter.convert(snapshot_.data() + static_cast<size_t>(y) * page.width,
-                                  picture.row(y), page.width);
-            }
-            break;
-        }
-        case PageKind::kTrueColour:
-            std::memcpy(picture_.data(), snapshot_.data(), picture_.size() * sizeof(uint32_t));
-            break;
-        case PageKind::kText:
-            if (!draw_text(picture, shape, full)) {
-                return {};
-            }
-            break;
-    }
-    if (overlay_ != nullptr) {
-        overlay_->draw(picture);
-    }
+    // 32-bit pages and pages under an overlay: the whole page in 32-bit
+    // pixels first, then scaled.
+    draw_picture(shape, numbers);
     frame.fill_outside(placement_.picture, 0);
+    const uint32_t* picture = picture_.data();
     scaler.draw(frame, whole_page, [&](int y, int x, int count, uint32_t* out) {
-        std::memcpy(out, picture.row(y) + x, static_cast<size_t>(count) * sizeof(uint32_t));
+        std::memcpy(out, picture + static_cast<size_t>(y) * page_size_.width + x,
+                    static_cast<size_t>(count) * sizeof(uint32_t));
     });
     return {{0, 0, frame.width, frame.height}};
 }
 
+void DisplayRefresh::draw_picture(const PageShape& shape, const uint8_t* numbers) {
+    const int width = page_size_.width;
+    picture_.resize(static_cast<size_t>(width) * page_size_.height);
+    Frame picture{picture_.data(), width, page_size_.height, width};
+    if (numbers == nullptr) {
+        std::memcpy(picture_.data(), snapshot_.data(), picture_.size() * sizeof(uint32_t));
+    } else {
+        PixelConverter converter(snapshot_palette_, shape.sixteen_colours());
+        for (int y = 0; y < picture.height; ++y) {
+            converter.convert(numbers + static_cast<size_t>(y) * width, picture.row(y), width);
+        }
+    }
+    if (overlay_ != nullptr) {
+        overlay_->draw(picture);
+    }
+}
+
+const uint8_t* DisplayRefresh::overlaid_numbers(const PageShape& shape, const uint8_t* numbers) {
+    draw_picture(shape, numbers);
+    overlaid_.resize(picture_.size());
+    for (size_t at = 0; at < picture_.size(); ++at) {
+        uint32_t shown = picture_[at] & 0xFFFFFF;
+        uint8_t number = numbers[at];
+        // Where the overlay left the page's colour, the page's own number.
+        overlaid_[at] =
+            shown == (snapshot_palette_[number] & 0xFFFFFF) ? number : overlay_entry(shown);
+    }
+    return overlaid_.data();
+}
+
+uint8_t DisplayRefresh::overlay_entry(uint32_t colour) {
+    auto known = std::find(overlay_colours_.begin(), overlay_colours_.end(), colour);
+    if (known == overlay_colours_.end()) {
+        if (kFirstOverlayEntry + overlay_colours_.size() < 256) {
+            overlay_colours_.push_back(colour);
+            return static_cast<uint8_t>(kFirstOverlayEntry + overlay_colours_.size() - 1);
+        }
+        // No entry left (an overlay of hundreds of colours): the nearest.
+        known = std::min_element(
+            overlay_colours_.begin(), overlay_colours_.end(), [&](uint32_t a, uint32_t b) {
+                return squared_distance(a, colour) < squared_distance(b, colour);
+            });
+    }
+    return static_cast<uint8_t>(kFirstOverlayEntry + (known - overlay_colours_.begin()));
+}
+
+void DisplayRefresh::set_surface_colours(bool numbers_on_surface) {
+    std::array<uint32_t, 256> colours{};
+    std::transform(snapshot_palette_.begin(), snapshot_palette_.end(), colours.begin(),
+                   [](uint32_t entry) { return entry & 0xFFFFFF; });
+    if (numbers_on_surface) {
+        colours[kBorderEntry] = 0;
+        std::copy(overlay_colours_.begin(), overlay_colours_.end(),
+                  colours.begin() + kFirstOverlayEntry);
+    }
+    if (surface_colours_ != colours) {
+        window_.set_colours(colours.data(), static_cast<int>(colours.size()));
+        surface_colours_ = colours;
+    }
+}
+
 void DisplayRefresh::finish_frame(const SurfacePixels& surface,
                                   const std::vector<PixelRect>& rects) {
-    if (!use_conversion_buffer_) {
-        return;
-    }
     const int width = placement_.surface.width;
     for (const PixelRect& rect : rects) {
         for (int y = rect.y; y < rect.y + rect.height; ++y) {
@@ -455,11 +540,15 @@ uint8_t DisplayRefresh::colour_index(uint32_t colour) {
     return static_cast<uint8_t>(best);
 }
 
-bool DisplayRefresh::draw_text(const Frame& picture, const PageShape& shape, bool full) {
+bool DisplayRefresh::draw_text(const PageShape& shape, bool full) {
     size_t cells = static_cast<size_t>(shape.width) * shape.height;
-    bool redraw_all = full || drawn_cells_.size() != cells * 2;
+    Size pixels = shape.pixels();
+    size_t picture_size = static_cast<size_t>(pixels.width) * pixels.height;
+    bool redraw_all =
+        full || drawn_cells_.size() != cells * 2 || text_picture_.size() != picture_size;
     if (redraw_all) {
         drawn_cells_.assign(cells * 2, 0);
+        text_picture_.assign(picture_size, 0);
     }
     // Blinking characters hide while bit 3 of the frame counter is set; the
     // cursor shows while bit 2 is set.
@@ -481,7 +570,7 @@ bool DisplayRefresh::draw_text(const Frame& picture, const PageShape& shape, boo
             if (!redraw_all && !changed && !blinking && !cursor_here && !cursor_left) {
                 continue;
             }
-            draw_cell(picture, shape, row, column, (attribute & 0x80) != 0 && blink_hidden,
+            draw_cell(shape, row, column, (attribute & 0x80) != 0 && blink_hidden,
                       cursor_here && cursor_shown);
             drawn_cells_[at] = character;
             drawn_cells_[at + 1] = attribute;
@@ -494,13 +583,13 @@ bool DisplayRefresh::draw_text(const Frame& picture, const PageShape& shape, boo
     return any;
 }
 
-void DisplayRefresh::draw_cell(const Frame& picture, const PageShape& shape, int row, int column,
-                               bool hidden, bool with_cursor) const {
+void DisplayRefresh::draw_cell(const PageShape& shape, int row, int column, bool hidden,
+                               bool with_cursor) {
     size_t cell = (static_cast<size_t>(row) * shape.width + column) * 2;
     uint8_t character = snapshot_[cell];
     uint8_t attribute = snapshot_[cell + 1];
-    uint32_t foreground = snapshot_palette_[attribute & 15];
-    uint32_t background = snapshot_palette_[(attribute >> 4) & 7];
+    auto foreground = static_cast<uint8_t>(attribute & 15);
+    auto background = static_cast<uint8_t>((attribute >> 4) & 7);
     const uint8_t* glyph = glyph_rows(shape.cell_height, character);
     if (glyph == nullptr) {
         static constexpr uint8_t kBlankRows[16] = {};
@@ -510,12 +599,13 @@ void DisplayRefresh::draw_cell(const Frame& picture, const PageShape& shape, int
     int widen = shape.cell_width / 8;
     int left = column * shape.cell_width;
     int top = row * shape.cell_height;
+    const Size picture = shape.pixels();
     for (int line = 0; line < shape.cell_height && top + line < picture.height; ++line) {
         uint8_t bits = hidden ? 0 : glyph[line];
         if (with_cursor && line >= shape.cursor_first_line && line <= shape.cursor_last_line) {
             bits = 0xFF;
         }
-        uint32_t* to = picture.row(top + line);
+        uint8_t* to = text_picture_.data() + static_cast<size_t>(top + line) * picture.width;
         for (int x = 0; x < shape.cell_width && left + x < picture.width; ++x) {
             to[left + x] = (bits & (0x80 >> (x / widen))) ? foreground : background;
         }

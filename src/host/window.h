@@ -31,6 +31,8 @@ struct SurfacePixels {
     uint32_t green_mask = 0x00FF00;
     uint32_t blue_mask = 0x0000FF;
 
+    // One byte per pixel: numbers into the surface's colours (set_colours).
+    bool is_indexed() const { return bytes_per_pixel == 1; }
     // The layout of the Palette's 0xFFRRGGBB entries, which the refresh can
     // then store without converting.
     bool has_palette_layout() const {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -215,7 +216,16 @@ TEST_F(HostTest, ErrorDialogIsDrawnOverThePageAndAnsweredByKeys) {
             DialogLayout layout = layout_dialog(shown, surface->w, surface->h);
             int x = layout.title.x + layout.title.width - 4;
             int y = layout.title.y + 2;
-            title_pixel = static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+            // The colour the pixel stands for, at whatever depth the surface has.
+            const uint8_t* pixel = static_cast<const uint8_t*>(surface->pixels) +
+                                   y * surface->pitch + x * surface->format->BytesPerPixel;
+            Uint32 value = 0;
+            std::memcpy(&value, pixel, surface->format->BytesPerPixel);
+            Uint8 red = 0;
+            Uint8 green = 0;
+            Uint8 blue = 0;
+            SDL_GetRGB(value, surface->format, &red, &green, &blue);
+            title_pixel = static_cast<uint32_t>(red << 16 | green << 8 | blue);
             push_key(answers == 0 ? SDLK_y : SDLK_n, answers == 0 ? 'y' : 'n');
             ++answers;
         }

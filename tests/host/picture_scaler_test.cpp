@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint32_t kUntouched = 0x12345678;
+constexpr uint8_t kUntouchedNumber = 0xEE;
 
 // A small page of random colours and its plain conversion, the reference the
 // scaled drawing is compared with.
@@ -42,28 +43,56 @@ struct TestPage {
         };
     }
     uint32_t plain_at(int x, int y) const { return plain[static_cast<size_t>(y) * size.width + x]; }
+    uint8_t number_at(int x, int y) const { return bytes[static_cast<size_t>(y) * size.width + x]; }
 };
 
+// A 32-bit surface and an 8-bit one of the same size, each drawn the same.
+// The 8-bit one has rows wider than its width, as SDL's may.
 struct Surface {
     Size size;
+    int number_stride;
     std::vector<uint32_t> pixels;
+    std::vector<uint8_t> numbers;
     explicit Surface(Size surface_size)
-        : size(surface_size), pixels(static_cast<size_t>(size.width) * size.height, kUntouched) {}
+        : size(surface_size),
+          number_stride(size.width + 3),
+          pixels(static_cast<size_t>(size.width) * size.height, kUntouched),
+          numbers(static_cast<size_t>(number_stride) * size.height, kUntouchedNumber) {}
     Frame frame() { return {pixels.data(), size.width, size.height, size.width}; }
+    IndexedFrame indexed_frame() {
+        return {numbers.data(), size.width, size.height, number_stride};
+    }
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * size.width + x]; }
+    uint8_t number_at(int x, int y) const {
+        return numbers[static_cast<size_t>(y) * number_stride + x];
+    }
+    void draw(const PictureScaler& scaler, const TestPage& page, const PixelRect& page_rect) {
+        scaler.draw(frame(), page_rect, page.source());
+        scaler.draw(indexed_frame(), page_rect, page.bytes.data());
+    }
 };
 
-// Every surface pixel inside the picture shows the page pixel under it, and
-// nothing outside the picture is touched.
-void expect_scaled(const Surface& surface, const TestPage& page, const PixelRect& picture) {
+// Every surface pixel inside the drawn area shows the page pixel under it
+// (its colour, or its colour number), and nothing outside is touched.
+void expect_scaled(const Surface& surface, const TestPage& page, const PixelRect& picture,
+                   const PixelRect& drawn) {
     for (int y = 0; y < surface.size.height; ++y) {
         for (int x = 0; x < surface.size.width; ++x) {
             uint32_t expected = kUntouched;
-            if (picture.contains(x, y)) {
-                expected = page.plain_at((x - picture.x) * page.size.width / picture.width,
-                                         (y - picture.y) * page.size.height / picture.height);
+            uint8_t expected_number = kUntouchedNumber;
+            if (drawn.contains(x, y)) {
+                int column = (x - picture.x) * page.size.width / picture.width;
+                int row = (y - picture.y) * page.size.height / picture.height;
+                expected = page.plain_at(column, row);
+                expected_number = page.number_at(column, row);
             }
             ASSERT_EQ(surface.at(x, y), expected) << "at " << x << "," << y;
+            ASSERT_EQ(surface.number_at(x, y), expected_number) << "at " << x << "," << y;
+        }
+    }
+    for (int y = 0; y < surface.size.height; ++y) {
+        for (int x = surface.size.width; x < surface.number_stride; ++x) {
+            ASSERT_EQ(surface.number_at(x, y), kUntouchedNumber) << "past the row's end";
         }
     }
 }
@@ -92,8 +121,8 @@ TEST(PictureScaler, MatchesThePlainConversionPixelForPixel) {
         SCOPED_TRACE(c.what);
         Surface surface(c.surface);
         PictureScaler scaler({c.surface, false, c.picture}, page.size);
-        scaler.draw(surface.frame(), {0, 0, 40, 30}, page.source());
-        expect_scaled(surface, page, c.picture);
+        surface.draw(scaler, page, {0, 0, 40, 30});
+        expect_scaled(surface, page, c.picture, c.picture);
     }
 }
 
@@ -130,17 +159,10 @@ TEST(PictureScaler, DrawsOnlyTheSurfaceRectOfAPageRect) {
         Surface surface(placement.surface);
         PictureScaler scaler(placement, page.size);
         const PixelRect band{7, 11, 9, 4};
-        scaler.draw(surface.frame(), band, page.source());
+        surface.draw(scaler, page, band);
         PixelRect drawn = scaler.surface_rect(band);
         EXPECT_EQ(drawn, (PixelRect{5 + 7 * factor, 5 + 11 * factor, 9 * factor, 4 * factor}));
-        for (int y = 0; y < surface.size.height; ++y) {
-            for (int x = 0; x < surface.size.width; ++x) {
-                uint32_t expected = drawn.contains(x, y)
-                                        ? page.plain_at((x - 5) / factor, (y - 5) / factor)
-                                        : kUntouched;
-                ASSERT_EQ(surface.at(x, y), expected) << x << "," << y;
-            }
-        }
+        expect_scaled(surface, page, placement.picture, drawn);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <future>
 #include <set>
 
+#include "host/window_dialogs.h"
 #include "screen/font.h"
 #include "support/fakes.h"
 
@@ -68,6 +69,7 @@ class MemoryWindow : public Window {
     }
     void set_colours(const uint32_t* colours, int count) override {
         this->colours.assign(colours, colours + count);
+        ++colour_settings;
     }
     void show_cursor(bool shown) override { cursor_shown = shown; }
 
@@ -79,17 +81,31 @@ class MemoryWindow : public Window {
                     static_cast<size_t>(bytes_per_pixel));
         return value;
     }
-    // Fills the surface with a colour no page has, to see what a refresh redraws.
+    // The colour the window shows at a pixel, 0xRRGGBB, whatever the
+    // surface's depth: an 8-bit surface's numbers through its colours.
+    uint32_t shown(int x, int y) const {
+        uint32_t value = at(x, y);
+        if (bytes_per_pixel == 1) {
+            return value < colours.size() ? colours[value] : kNoColour;
+        }
+        return value & 0xFFFFFF;
+    }
+    // Fills the surface with a value no page has, to see what a refresh redraws.
     void scribble() {
+        if (bytes_per_pixel == 1) {
+            std::fill(bytes.begin(), bytes.end(), kUntouchedNumber);
+            return;
+        }
         for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
             std::memcpy(bytes.data() + at, &kUntouched, 4);
         }
     }
     int untouched() const {
+        uint32_t untouched = bytes_per_pixel == 1 ? kUntouchedNumber : kUntouched;
         int count = 0;
         for (int y = 0; y < surface_height; ++y) {
             for (int x = 0; x < surface_width; ++x) {
-                count += at(x, y) == kUntouched;
+                count += at(x, y) == untouched;
             }
         }
         return count;
@@ -99,6 +115,8 @@ class MemoryWindow : public Window {
     }
 
     static constexpr uint32_t kUntouched = 0x12345678;
+    static constexpr uint8_t kUntouchedNumber = 0xFF;
+    static constexpr uint32_t kNoColour = 0xFF000000;
     std::vector<uint8_t> bytes;
     int surface_width = 0;
     int surface_height = 0;
@@ -111,6 +129,7 @@ class MemoryWindow : public Window {
     int presents = 0;
     std::vector<PixelRect> presented;
     std::vector<uint32_t> colours;
+    int colour_settings = 0;
     bool full_screen = false;
     bool cursor_shown = true;
     std::function<void()> on_mode_set;
@@ -128,7 +147,14 @@ struct RefreshFixture : ::testing::Test {
     }
     void set_mode(int mode) { console.screen.set_screen_mode(mode, 0, 0, 0, 1); }
     ScreenPage& page() { return *console.screen.display(); }
-    uint32_t colour(int index) { return page().palette[index]; }
+    // A colour of the page's palette as the window shows it.
+    uint32_t colour(int index) { return page().palette[index] & 0xFFFFFF; }
+    // Enough refreshes for a depth the window refuses to give way to the next.
+    void refresh_past_refusals(DisplayRefresh& refresh) {
+        for (int pass = 0; pass < kModeSetAttempts; ++pass) {
+            refresh.refresh();
+        }
+    }
 };
 
 TEST_F(RefreshFixture, FirstRefreshMakesTheWindowThePageSizeAtItsFactor) {
@@ -154,7 +180,7 @@ TEST_F(RefreshFixture, FirstRefreshMakesTheWindowThePageSizeAtItsFactor) {
         EXPECT_EQ(window.surface_height, c.text_window.height);
         EXPECT_FALSE(window.requests.back().full_screen);
         EXPECT_TRUE(window.requests.back().resizable);
-        EXPECT_EQ(window.requests.back().depth, SurfaceDepth::kTrueColour);
+        EXPECT_EQ(window.requests.back().depth, SurfaceDepth::kIndexed) << "16 colours";
 
         set_mode(12);
         page().put(0, 0, 15);
@@ -167,10 +193,10 @@ TEST_F(RefreshFixture, FirstRefreshMakesTheWindowThePageSizeAtItsFactor) {
         int factor = c.game_window.width / 640;
         for (int y = 0; y < factor; ++y) {
             for (int x = 0; x < factor; ++x) {
-                EXPECT_EQ(window.at(x, y), colour(15)) << "the first pixel's block";
+                EXPECT_EQ(window.shown(x, y), colour(15)) << "the first pixel's block";
             }
         }
-        EXPECT_EQ(window.at(factor, 0), colour(0));
+        EXPECT_EQ(window.shown(factor, 0), colour(0));
     }
 }
 
@@ -226,7 +252,7 @@ TEST_F(RefreshFixture, ChangedPixelsPresentOnlyTheirBand) {
         }
         EXPECT_EQ(window.untouched(), 1280 * 960 - drawn) << "nothing else is drawn";
         for (auto [x, y] : c.pixels) {
-            EXPECT_EQ(window.at(2 * x + 1, 2 * y + 1), colour(static_cast<int>(next_colour)));
+            EXPECT_EQ(window.shown(2 * x + 1, 2 * y + 1), colour(static_cast<int>(next_colour)));
         }
         ++next_colour;
     }
@@ -243,7 +269,7 @@ TEST_F(RefreshFixture, PaletteChangeRedrawsTheWholeWindow) {
         refresh.refresh();
         EXPECT_TRUE(window.whole_surface_presented());
         EXPECT_EQ(window.untouched(), 0);
-        EXPECT_EQ(window.at(639, 479), colour(0));
+        EXPECT_EQ(window.shown(639, 479), colour(0));
         int presents = window.presents;
         refresh.refresh();
         EXPECT_EQ(window.presents, presents) << "and then nothing until the next change";
@@ -267,20 +293,22 @@ TEST_F(RefreshFixture, PixelsGoThroughThePalette) {
     DisplayRefresh refresh = make_refresh();
     refresh.refresh();
     for (int index = 0; index < 16; ++index) {
-        EXPECT_EQ(window.at(index, 3) & 0xFFFFFF, kDefaultColours[index] & 0xFFFFFF);
+        EXPECT_EQ(window.shown(index, 3), kDefaultColours[index] & 0xFFFFFF);
     }
-    EXPECT_EQ(window.at(6, 3) & 0xFFFFFF, 0xAA5500u);
+    EXPECT_EQ(window.shown(6, 3), 0xAA5500u);
 }
 
 TEST_F(RefreshFixture, OtherSurfaceLayoutsGoThroughTheConversionBuffer) {
     window.red_mask = 0x0000FF;
     window.green_mask = 0x00FF00;
     window.blue_mask = 0xFF0000;
+    window.failing_depths = {SurfaceDepth::kIndexed};
     set_mode(12);
     page().put(10, 10, 6);  // AA 55 00
     page().put(11, 10, 9);  // 55 55 FF
     DisplayRefresh refresh = make_refresh();
-    refresh.refresh();
+    refresh_past_refusals(refresh);
+    EXPECT_EQ(refresh.depth(), SurfaceDepth::kTrueColour);
     EXPECT_TRUE(refresh.uses_conversion_buffer());
     EXPECT_EQ(window.at(10, 10), 0x0055AAu);
     EXPECT_EQ(window.at(11, 10), 0xFF5555u);
@@ -354,33 +382,43 @@ TEST_F(RefreshFixture, PageLockIsFreeDuringTheModeSetAndThePresent) {
 
 // A mode that cannot be set is tried on kModeSetAttempts refreshes, then the
 // other depths once each; when none works the refresh gives its reason and
-// tries no more.
+// tries no more. A depth that gave way is not asked for again.
 TEST_F(RefreshFixture, FailedModeSetIsTriedABoundedNumberOfTimesThenFallsBack) {
     using enum SurfaceDepth;
     struct Case {
         const char* what;
+        int mode;
         std::set<SurfaceDepth> failing;
         int transient_failures;
         std::vector<SurfaceDepth> tried;
         std::optional<SurfaceDepth> opened;
     };
     const Case cases[] = {
-        {"a failure that passes", {}, 2, {kTrueColour, kTrueColour, kTrueColour}, kTrueColour},
-        {"no 32-bit surface",
-         {kTrueColour},
+        {"a failure that passes", 12, {}, 2, {kIndexed, kIndexed, kIndexed}, kIndexed},
+        {"no 8-bit surface",
+         12,
+         {kIndexed},
          0,
-         {kTrueColour, kTrueColour, kTrueColour, kAnyFormat},
+         {kIndexed, kIndexed, kIndexed, kTrueColour},
+         kTrueColour},
+        {"only 16 bits",
+         12,
+         {kIndexed, kTrueColour},
+         0,
+         {kIndexed, kIndexed, kIndexed, kTrueColour, kAnyFormat},
          kAnyFormat},
-        {"only 8 bits",
+        {"nothing at all",
+         12,
+         {kTrueColour, kAnyFormat, kIndexed},
+         0,
+         {kIndexed, kIndexed, kIndexed, kTrueColour, kAnyFormat},
+         std::nullopt},
+        {"256 colours and only 8 bits",
+         13,
          {kTrueColour, kAnyFormat},
          0,
          {kTrueColour, kTrueColour, kTrueColour, kAnyFormat, kIndexed},
          kIndexed},
-        {"nothing at all",
-         {kTrueColour, kAnyFormat, kIndexed},
-         0,
-         {kTrueColour, kTrueColour, kTrueColour, kAnyFormat, kIndexed},
-         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,7 +426,7 @@ TEST_F(RefreshFixture, FailedModeSetIsTriedABoundedNumberOfTimesThenFallsBack) {
         window.requests = fresh.requests;
         window.failing_depths = c.failing;
         window.failures_left = c.transient_failures;
-        set_mode(12);
+        set_mode(c.mode);
         page().put(3, 4, 14);
         DisplayRefresh refresh = make_refresh();
         for (int pass = 0; pass < 20; ++pass) {
@@ -407,16 +445,19 @@ TEST_F(RefreshFixture, FailedModeSetIsTriedABoundedNumberOfTimesThenFallsBack) {
         EXPECT_FALSE(refresh.failure());
         EXPECT_EQ(refresh.depth(), *c.opened);
         // Whatever the depth, the same page shows.
-        if (*c.opened == kIndexed) {
-            EXPECT_EQ(window.at(3, 4), 14u) << "the page's own colour numbers";
-            ASSERT_EQ(window.colours.size(), 256u) << "with the page's palette";
-            EXPECT_EQ(window.colours[6], 0xAA5500u);
-            EXPECT_EQ(window.colours[14], kDefaultColours[14] & 0xFFFFFF);
-        } else if (*c.opened == kAnyFormat) {
+        if (*c.opened == kAnyFormat) {
             EXPECT_EQ(window.at(3, 4), 0xFFEAu) << "FF FF 55 in 5-6-5";
         } else {
-            EXPECT_EQ(window.at(3, 4), kDefaultColours[14]);
+            EXPECT_EQ(window.shown(3, 4), colour(14));
         }
+        if (*c.opened == kIndexed) {
+            EXPECT_EQ(refresh.uses_conversion_buffer(), c.mode == 13)
+                << "16 colours go onto the surface as their own numbers";
+        }
+        refresh.resize(800, 600);
+        refresh.refresh();
+        EXPECT_EQ(window.requests.size(), c.tried.size() + 1);
+        EXPECT_EQ(window.requests.back().depth, *c.opened) << "the depth that opened, at once";
     }
 }
 
@@ -467,9 +508,9 @@ TEST_F(RefreshFixture, ResizeDrawsTheLargestFactorThatFitsCentredOnBlack) {
         EXPECT_TRUE(window.whole_surface_presented());
         const PixelRect& p = c.picture;
         if (p.x > 0) {
-            EXPECT_EQ(window.at(p.x - 1, p.y), 0u) << "black border";
-            EXPECT_EQ(window.at(p.x, p.y), colour(15));
-            EXPECT_EQ(window.at(p.x + p.width, p.y + p.height - 1), 0u) << "black border";
+            EXPECT_EQ(window.shown(p.x - 1, p.y), 0u) << "black border";
+            EXPECT_EQ(window.shown(p.x, p.y), colour(15));
+            EXPECT_EQ(window.shown(p.x + p.width, p.y + p.height - 1), 0u) << "black border";
         }
         EXPECT_EQ(refresh.settings().scale, c.factor);
     }
@@ -576,9 +617,9 @@ TEST_F(RefreshFixture, TextPageCellsAreDrawnFromTheFont) {
     const uint8_t* glyph = glyph_rows(16, 'A');
     for (int line = 0; line < 16; ++line) {
         for (int bit = 0; bit < 8; ++bit) {
-            uint32_t expected =
-                (glyph[line] & (0x80 >> bit)) ? kDefaultColours[14] : kDefaultColours[1];
-            ASSERT_EQ(window.at(2 * (16 + bit), 2 * (16 + line)), expected) << line << "," << bit;
+            uint32_t expected = (glyph[line] & (0x80 >> bit)) ? colour(14) : colour(1);
+            ASSERT_EQ(window.shown(2 * (16 + bit), 2 * (16 + line)), expected)
+                << line << "," << bit;
         }
     }
     EXPECT_EQ(window.presents, 1);
@@ -587,6 +628,11 @@ TEST_F(RefreshFixture, TextPageCellsAreDrawnFromTheFont) {
     page().pixels[cell] = 'B';
     refresh.refresh();
     EXPECT_EQ(window.presents, 2);
+    // A new palette shows at once, though no cell changed.
+    page().palette[1] = 0xFF102030;
+    refresh.refresh();
+    EXPECT_EQ(window.presents, 3);
+    EXPECT_EQ(window.shown(2 * 16, 2 * 16), 0x102030u) << "the background of row 2, column 3";
 }
 
 TEST_F(RefreshFixture, BlinkingTextHidesOnBitThreeOfTheFrameCounter) {
@@ -598,8 +644,145 @@ TEST_F(RefreshFixture, BlinkingTextHidesOnBitThreeOfTheFrameCounter) {
     for (int frame = 1; frame <= 16; ++frame) {
         refresh.refresh();
         bool hidden = (refresh.frame_counter() & 8) != 0;
-        uint32_t middle = window.at(4, 8);
-        EXPECT_EQ(middle, hidden ? kDefaultColours[0] : kDefaultColours[15]) << frame;
+        uint32_t middle = window.shown(4, 8);
+        EXPECT_EQ(middle, hidden ? colour(0) : colour(15)) << frame;
+    }
+}
+
+// Every window pixel the 8-bit surface shows has the colour the 32-bit one
+// shows, and both present the same rectangles, through band changes, a new
+// palette, borders, the dialog, the stretched full screen and the text page.
+TEST_F(RefreshFixture, EightBitSurfaceShowsWhatTheThirtyTwoBitSurfaceShows) {
+    class DialogOverlay : public Overlay {
+      public:
+        void draw(const Frame& frame) const override {
+            draw_dialog(frame,
+                        {"Unhandled Error #5", "Line: 12\nIllegal function call\nContinue?"});
+        }
+    };
+    DialogOverlay dialog;
+    MemoryWindow reference;
+    reference.failing_depths = {SurfaceDepth::kIndexed};
+    set_mode(12);
+    DisplayRefresh eight = make_refresh({1920, 1080});
+    DisplayRefresh thirty_two(console, reference, {1920, 1080});
+    refresh_past_refusals(thirty_two);
+    eight.refresh();
+
+    auto refresh_both = [](DisplayRefresh& refresh) { refresh.refresh(); };
+    struct Step {
+        const char* what;
+        std::function<void()> change_page;
+        std::function<void(DisplayRefresh&)> refresh;
+        bool colours_set_again;
+    };
+    const Step steps[] = {
+        {"a busy page",
+         [&] {
+             for (int y = 0; y < 480; ++y) {
+                 for (int x = 0; x < 640; ++x) {
+                     page().put(x, y, static_cast<uint32_t>(x / 8 + y / 16 + x * y));
+                 }
+             }
+         },
+         refresh_both, false},
+        {"two bands changed",
+         [&] {
+             page().put(5, 7, 9);
+             page().put(600, 400, 3);
+         },
+         refresh_both, false},
+        {"a new palette",
+         [&] {
+             page().palette[0] = 0xFF203040;
+             page().palette[6] = 0xFF123456;
+         },
+         refresh_both, true},
+        {"a resized window with borders", [] {},
+         [](DisplayRefresh& refresh) {
+             refresh.resize(1400, 1000);
+             refresh.refresh();
+         },
+         true},
+        {"the dialog over the page", [] {},
+         [&](DisplayRefresh& refresh) {
+             refresh.set_overlay(&dialog);
+             refresh.refresh();
+         },
+         true},
+        {"a band changed under the dialog", [&] { page().put(10, 10, 12); }, refresh_both, false},
+        {"the dialog gone", [] {},
+         [](DisplayRefresh& refresh) {
+             refresh.set_overlay(nullptr);
+             refresh.refresh();
+         },
+         true},
+        {"the 4:3 full screen", [] {},
+         [&](DisplayRefresh& refresh) {
+             console.flags.full_screen_presses.store(2);
+             refresh.refresh();
+             refresh.refresh();
+         },
+         true},
+        {"the text page",
+         [&] {
+             set_mode(0);
+             page().pixels[0] = 'A';
+             page().pixels[1] = 0x1E;
+             page().pixels[2 * 81] = 219;
+             page().pixels[2 * 81 + 1] = 0x4A;
+         },
+         refresh_both, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        int colour_settings = window.colour_settings;
+        step.change_page();
+        step.refresh(eight);
+        step.refresh(thirty_two);
+        EXPECT_EQ(eight.depth(), SurfaceDepth::kIndexed);
+        EXPECT_FALSE(eight.uses_conversion_buffer());
+        EXPECT_EQ(thirty_two.depth(), SurfaceDepth::kTrueColour);
+        ASSERT_EQ(window.surface_width, reference.surface_width);
+        ASSERT_EQ(window.surface_height, reference.surface_height);
+        int differing = 0;
+        for (int y = 0; y < window.surface_height; ++y) {
+            for (int x = 0; x < window.surface_width; ++x) {
+                differing += window.shown(x, y) != reference.shown(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels of another colour on the 8-bit surface";
+        EXPECT_EQ(window.presented, reference.presented);
+        EXPECT_EQ(window.colour_settings > colour_settings, step.colours_set_again);
+    }
+}
+
+// A page of 16 colours and the text page get an 8-bit surface, the others a
+// 32-bit one, also when the page changes kind in a window of the same size.
+TEST_F(RefreshFixture, EachPageKindGetsItsSurfaceDepth) {
+    using enum SurfaceDepth;
+    DisplayRefresh refresh = make_refresh({1920, 1080});
+    set_mode(0);
+    refresh.refresh();
+    EXPECT_EQ(refresh.depth(), kIndexed);
+    refresh.resize(1000, 800);
+    struct Case {
+        int mode;
+        SurfaceDepth depth;
+        int bytes_per_pixel;
+    };
+    const Case cases[] = {{12, kIndexed, 1}, {13, kTrueColour, 4}, {12, kIndexed, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        set_mode(c.mode);
+        page().put(0, 0, 14);
+        refresh.refresh();
+        EXPECT_EQ(refresh.depth(), c.depth);
+        EXPECT_EQ(window.requests.back().depth, c.depth);
+        EXPECT_EQ(window.bytes_per_pixel, c.bytes_per_pixel);
+        EXPECT_EQ(window.surface_width, 1000);
+        EXPECT_EQ(window.shown(refresh.placement().picture.x, refresh.placement().picture.y),
+                  colour(14));
     }
 }
 
@@ -618,19 +801,19 @@ TEST_F(RefreshFixture, OverlayIsDrawnOverThePageScaledWithItAndRemovedInFull) {
     refresh.refresh();
     EXPECT_EQ(window.presents, 2);
     for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
-        EXPECT_EQ(window.at(x, y), 0x00ABCDEFu) << x << "," << y;
+        EXPECT_EQ(window.shown(x, y), 0xABCDEFu) << x << "," << y;
     }
-    EXPECT_EQ(window.at(2, 0), colour(0));
+    EXPECT_EQ(window.shown(2, 0), colour(0));
     refresh.refresh();
     EXPECT_EQ(window.presents, 2);
     page().put(300, 300, 4);
     refresh.refresh();
     EXPECT_EQ(window.presents, 3);
-    EXPECT_EQ(window.at(0, 0), 0x00ABCDEFu) << "still over the changed page";
+    EXPECT_EQ(window.shown(0, 0), 0xABCDEFu) << "still over the changed page";
     refresh.set_overlay(nullptr);
     refresh.refresh();
     EXPECT_EQ(window.presents, 4);
-    EXPECT_EQ(window.at(1, 1), colour(0));
+    EXPECT_EQ(window.shown(1, 1), colour(0));
 }
 
 }  // namespace

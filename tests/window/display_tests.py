@@ -445,8 +445,10 @@ def peak_resident_size_at_factor_4(t):
     game.wait_size(2560, 1920)
     wt.reach_fight(game, "1")
     time.sleep(5)
+    # The 8-bit window surface keeps it under the goal; 32 bits there (72 MB)
+    # fail the test.
     t.figure("peak rss kB at factor 4", game.memory_kb("VmHWM"), goal=64 * 1024,
-             limit=96 * 1024)
+             limit=64 * 1024)
     game.close_window()
     game.expect_clean_exit()
 

@@ -40,7 +40,10 @@ bool parse_number(std::string_view text, Number& value) {
 }
 
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string result;
+    result.reserve(text.size() + 2);
+    result.append(1, '\'').append(text).append(1, '\'');
+    return result;
 }
 
 // Reads the lines of a recording one at a time and checks their order.

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "screen/font.h"
 
 namespace {
@@ -104,6 +108,40 @@ void next_line_on(ScreenPage& page) {
     page.cursor_row = page.view_bottom_row;
 }
 
+#if defined(__SSE2__)
+// The 16 rows of a glyph as paint_rows writes them, two rows a register
+// (SSE2, which every x86-64 processor has): each row's byte spread over its
+// eight pixels, each pixel's own bit picked out, and the set pixels turned
+// from the clear colour to the set one. About half the instructions of a
+// row at a time.
+void paint_sixteen_rows(uint8_t* line, size_t stride, const uint8_t* rows, uint64_t clear_row,
+                        uint64_t turn_to_set) {
+    // The bit of each pixel, the leftmost (bit 7) first in memory.
+    const __m128i pixel_bits =
+        _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i clear = _mm_set1_epi64x(static_cast<int64_t>(clear_row));
+    const __m128i turn = _mm_set1_epi64x(static_cast<int64_t>(turn_to_set));
+    // Rows r and r + 1, each of its byte repeated eight times, to the page.
+    auto paint_pair = [&](__m128i pair, uint8_t* at) {
+        const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(pair, pixel_bits), pixel_bits);
+        const __m128i pixels = _mm_xor_si128(clear, _mm_and_si128(turn, set));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), pixels);
+        _mm_storeh_pd(reinterpret_cast<double*>(at + stride), _mm_castsi128_pd(pixels));
+    };
+    // Each step doubles every byte: rows as pairs, then fours, then eights.
+    const __m128i glyph = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows));
+    const __m128i twos[2] = {_mm_unpacklo_epi8(glyph, glyph), _mm_unpackhi_epi8(glyph, glyph)};
+    for (int half = 0; half < 2; ++half) {
+        const __m128i fours[2] = {_mm_unpacklo_epi16(twos[half], twos[half]),
+                                  _mm_unpackhi_epi16(twos[half], twos[half])};
+        for (int quarter = 0; quarter < 2; ++quarter, line += 4 * stride) {
+            paint_pair(_mm_unpacklo_epi32(fours[quarter], fours[quarter]), line);
+            paint_pair(_mm_unpackhi_epi32(fours[quarter], fours[quarter]), line + 2 * stride);
+        }
+    }
+}
+#endif
+
 // Paints glyph cells at the cursor of one page, with the font, colours and
 // print mode the page has when it is made: those stay as they are for the
 // length of a print.
@@ -174,6 +212,12 @@ class GlyphPainter {
     void paint_rows(uint8_t* line, size_t stride, const uint8_t* rows, int count) const {
         const uint64_t clear_row = clear_row_;
         const uint64_t turn_to_set = turn_to_set_;
+#if defined(__SSE2__)
+        if (count == 16) {
+            paint_sixteen_rows(line, stride, rows, clear_row, turn_to_set);
+            return;
+        }
+#endif
         for (int r = 0; r < count; ++r, line += stride) {
             uint64_t set_bytes;
             std::memcpy(&set_bytes, kRowMasks[rows[r]].data(), sizeof set_bytes);

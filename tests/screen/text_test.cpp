@@ -97,6 +97,49 @@ TEST(DrawGlyph, PrintModesAndColourMask) {
     }
 }
 
+// Every glyph of each single-width font, in colours whose bits differ, over
+// a drawing: the cell shows exactly the font's rows, and nothing around it
+// changes. The 8x16 cells take the two-rows-a-register painter, the others
+// the row loop; both must give the font as it is.
+TEST(DrawGlyph, EveryGlyphOfEachFontPaintsExactlyItsRows) {
+    struct Case {
+        uint32_t font;
+        int cell_height;
+        uint32_t foreground;
+        uint32_t background;
+    };
+    const Case cases[] = {
+        {16, 16, 15, 0},      {16, 16, 4, 9},  {16, 16, 0, 15},
+        {16, 16, 0x1A, 0x25}, {14, 14, 14, 1}, {8, 8, 2, 13},
+    };
+    constexpr int kLeft = 16;  // the cell at row 2, column 3
+    for (const Case& c : cases) {
+        TextScreen text;
+        ScreenPage& page = text.page();
+        page.font = c.font;
+        page.foreground = c.foreground;
+        page.background = c.background;
+        const int top = c.cell_height;
+        for (int code = 0; code < 256; ++code) {
+            std::fill(page.pixels.begin(), page.pixels.end(), 9);
+            put_cursor(page, 2, 3);
+            draw_glyph(text.screen, static_cast<uint8_t>(code));
+            const uint8_t* rows = glyph_rows(c.cell_height, static_cast<uint8_t>(code));
+            for (int y = top - 1; y <= top + c.cell_height; ++y) {
+                for (int x = kLeft - 1; x <= kLeft + 8; ++x) {
+                    int expected = 9;
+                    if (y >= top && y < top + c.cell_height && x >= kLeft && x < kLeft + 8) {
+                        bool set = rows[y - top] & (0x80 >> (x - kLeft));
+                        expected = static_cast<int>((set ? c.foreground : c.background) & 15);
+                    }
+                    ASSERT_EQ(page.pixel(x, y), expected)
+                        << "font " << c.font << " glyph " << code << " pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(DrawGlyph, DoubleWidthFontPaintsEachPixelTwice) {
     TextScreen text;
     ScreenPage& page = text.page();

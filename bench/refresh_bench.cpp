@@ -137,7 +137,11 @@ struct ModeTwelveConsole {
         draw_busy_picture(page(), 0);
         fill(page(), 0, 0, 640, 64, 0);  // the panel above the ring
     }
-    ScreenPage& page() { return *console.screen.display(); }
+    // Drawn on as the program thread draws: under the page lock.
+    ScreenPage& page() {
+        auto guard = console.screen.lock();
+        return *console.screen.display();
+    }
 };
 
 void FightFrameOurs(benchmark::State& state, int factor) {

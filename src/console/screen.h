@@ -26,10 +26,22 @@ class Screen {
     ConsoleFlags& flags() { return flags_; }
     Bell* bell() { return bell_; }
 
-    // The page lock. Recursive, so that an operation may call another.
+    // The page lock, for an operation that may write the pages. Recursive,
+    // so that an operation may call another. Each taking counts as a write.
     std::unique_lock<std::recursive_mutex> lock() {
+        std::unique_lock<std::recursive_mutex> guard(mutex_);
+        ++writes_;
+        return guard;
+    }
+    // The page lock for the host thread, which only reads the pages: it
+    // leaves the write count as it is.
+    std::unique_lock<std::recursive_mutex> lock_to_read() {
         return std::unique_lock<std::recursive_mutex>(mutex_);
     }
+    // How many times the pages were locked for writing; read under the lock.
+    // The same count as before means the pages are as they were then, which
+    // spares the refresh its comparison of an unchanged page.
+    uint64_t writes() const { return writes_; }
 
     ScreenPage& active();
     ScreenPage& source();
@@ -72,6 +84,7 @@ class Screen {
     ConsoleFlags& flags_;
     Bell* bell_;
     std::recursive_mutex mutex_;
+    uint64_t writes_ = 0;                             // under mutex_
     std::vector<std::unique_ptr<ScreenPage>> slots_;  // index = handle; slot 0 unused
     std::vector<int> page_table_;                     // page number -> handle (0 = none)
     int active_ = 0, display_ = 0, source_ = 0;

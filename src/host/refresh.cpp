@@ -128,7 +128,7 @@ int32_t DisplayRefresh::refresh() {
     // neither.
     PageShape shape;
     {
-        auto guard = console_.screen.lock();
+        auto guard = console_.screen.lock_to_read();
         if (console_.screen.pages_rebuilt.exchange(false)) {
             frame_valid_ = false;
         }
@@ -150,7 +150,7 @@ int32_t DisplayRefresh::refresh() {
     bool full = !frame_valid_;
     std::vector<PixelRect> changed;
     {
-        auto guard = console_.screen.lock();
+        auto guard = console_.screen.lock_to_read();
         if (console_.screen.pages_rebuilt.exchange(false)) {
             full = true;
         }
@@ -221,8 +221,13 @@ bool DisplayRefresh::take_changes(const PageShape& shape, bool& full,
         size_t entries = size_t{1} << std::min(shape.bits_per_pixel, 8);
         if (std::equal(page.palette.begin(), page.palette.begin() + entries,
                        snapshot_palette_.begin())) {
-            changed =
-                copy_changed_rows(page.pixels.data(), snapshot_.data(), shape.width, shape.height);
+            // Nothing drawn since the snapshot (a prompt waiting for a key):
+            // nothing to compare.
+            if (console_.screen.writes() != snapshot_writes_) {
+                changed = copy_changed_rows(page.pixels.data(), snapshot_.data(), shape.width,
+                                            shape.height);
+                snapshot_writes_ = console_.screen.writes();
+            }
             return true;
         }
     }
@@ -239,6 +244,7 @@ bool DisplayRefresh::take_changes(const PageShape& shape, bool& full,
     snapshot_.resize(size);
     std::memcpy(snapshot_.data(), page.pixels.data(), size);
     snapshot_shape_ = shape;
+    snapshot_writes_ = console_.screen.writes();
     have_snapshot_ = true;
     changed = {{0, 0, shape.pixels().width, shape.pixels().height}};
     return true;

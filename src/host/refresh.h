@@ -183,6 +183,7 @@ class DisplayRefresh {
     std::vector<uint8_t> snapshot_;
     PageShape snapshot_shape_;
     bool have_snapshot_ = false;
+    uint64_t snapshot_writes_ = 0;  // the screen's write count at the snapshot
     Palette snapshot_palette_{};
     // The page in 32-bit pixels, page-sized: 32-bit pages and pages under an
     // overlay are drawn here first, then scaled.

@@ -72,7 +72,7 @@ std::optional<PageImage> copy_display_page(Screen& screen) {
     uint32_t colour_mask = 0;
     {
         // Only the plain copy is made under the lock.
-        auto guard = screen.lock();
+        auto guard = screen.lock_to_read();
         const ScreenPage* page = screen.display();
         if (page == nullptr || page->text_only || page->bytes_per_pixel != 1) {
             return std::nullopt;

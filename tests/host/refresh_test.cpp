@@ -7,8 +7,10 @@
 #include <future>
 #include <set>
 
+#include "host/screenshot.h"
 #include "host/window_dialogs.h"
 #include "screen/font.h"
+#include "screen/lines.h"
 #include "support/fakes.h"
 
 namespace {
@@ -146,7 +148,12 @@ struct RefreshFixture : ::testing::Test {
         return DisplayRefresh(console, window, desktop, start);
     }
     void set_mode(int mode) { console.screen.set_screen_mode(mode, 0, 0, 0, 1); }
-    ScreenPage& page() { return *console.screen.display(); }
+    // The display page, for a test that draws on it as the program thread
+    // does: taken under the page lock, which counts as a write.
+    ScreenPage& page() {
+        auto guard = console.screen.lock();
+        return *console.screen.display();
+    }
     // A colour of the page's palette as the window shows it.
     uint32_t colour(int index) { return page().palette[index] & 0xFFFFFF; }
     // Enough refreshes for a depth the window refuses to give way to the next.
@@ -219,6 +226,29 @@ TEST_F(RefreshFixture, UnchangedPagesMakeNoPresent) {
         }
         EXPECT_EQ(window.presents, presents);
     }
+}
+
+// The refresh compares the page only after a drawing call: a drawing shows
+// at the next refresh even when the host read the page in between (a
+// screenshot), and nothing drawn means nothing presented.
+TEST_F(RefreshFixture, DrawingCallsShowAtTheNextRefreshAndNothingElseDoes) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh();
+    refresh.refresh();
+    const int presents = window.presents;
+    refresh.refresh();
+    ASSERT_TRUE(copy_display_page(console.screen).has_value());
+    refresh.refresh();
+    EXPECT_EQ(window.presents, presents) << "reading the page is no drawing";
+
+    draw_line(console.screen, 10, 300, 20, 300, 14, kBoxNone, 0, kLineFirstPoint | kLineColour);
+    ASSERT_TRUE(copy_display_page(console.screen).has_value());
+    refresh.refresh();
+    EXPECT_EQ(window.presents, presents + 1);
+    EXPECT_EQ(window.presented, (std::vector<PixelRect>{{10, 300, 11, 1}}));
+    EXPECT_EQ(window.shown(15, 300), colour(14));
+    refresh.refresh();
+    EXPECT_EQ(window.presents, presents + 1);
 }
 
 // Only the changed band is converted and presented, at the window's factor.

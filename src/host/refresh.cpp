@@ -33,7 +33,7 @@ void answer_display_pause(Screen& screen) {
 
 // The depths to ask for, best first: 8 bits for a page of 16 colours, whose
 // colour numbers then go onto the surface as they are; 32 bits for the others.
-std::vector<SurfaceDepth> depths_for(bool sixteen_colours) {
+std::array<SurfaceDepth, 3> depths_for(bool sixteen_colours) {
     using enum SurfaceDepth;
     if (sixteen_colours) {
         return {kIndexed, kTrueColour, kAnyFormat};
@@ -265,14 +265,12 @@ void DisplayRefresh::handle_full_screen_request(Size page) {
 }
 
 bool DisplayRefresh::ensure_video_mode(const Placement& placement, bool sixteen_colours) {
-    std::vector<SurfaceDepth> depths;
-    for (SurfaceDepth depth : depths_for(sixteen_colours)) {
-        if (refused_depths_.count(depth) == 0) {
-            depths.push_back(depth);
-        }
-    }
+    // The best depth this display has not refused, then the ones after it.
+    const std::array<SurfaceDepth, 3> order = depths_for(sixteen_colours);
+    auto refused = [&](SurfaceDepth depth) { return refused_depths_.count(depth) != 0; };
+    const auto wanted = std::find_if_not(order.begin(), order.end(), refused);
     bool same_surface = have_surface_ && placement.surface == placement_.surface &&
-                        placement.full_screen == placement_.full_screen && depth_ == depths[0];
+                        placement.full_screen == placement_.full_screen && depth_ == *wanted;
     if (same_surface && !force_mode_set_) {
         if (!(placement == placement_)) {
             placement_ = placement;  // the page moved on the same surface
@@ -284,7 +282,7 @@ bool DisplayRefresh::ensure_video_mode(const Placement& placement, bool sixteen_
     frame_valid_ = false;
     have_surface_ = false;
     VideoModeRequest request{placement.surface.width, placement.surface.height,
-                             placement.full_screen, !placement.full_screen, depths[0]};
+                             placement.full_screen, !placement.full_screen, *wanted};
     if (open(request, placement)) {
         return true;
     }
@@ -294,10 +292,13 @@ bool DisplayRefresh::ensure_video_mode(const Placement& placement, bool sixteen_
     if (++failed_attempts_ < kModeSetAttempts) {
         return false;
     }
-    for (size_t next = 1; next < depths.size(); ++next) {
-        request.depth = depths[next];
+    for (auto next = wanted + 1; next != order.end(); ++next) {
+        if (refused(*next)) {
+            continue;
+        }
+        request.depth = *next;
         if (open(request, placement)) {
-            refused_depths_.insert(depths.begin(), depths.begin() + static_cast<long>(next));
+            refused_depths_.insert(wanted, next);
             return true;
         }
     }

@@ -59,6 +59,10 @@ def replay_in_the_window(t):
     Ctrl+Break ends a replay as it ends a game."""
     game = t.start()
     wt.reach_menu(game, "1")
+    # A replay shows the menu for as long as the session did: long enough
+    # for the replays below to see it between two screenshots, however
+    # loaded the machine.
+    time.sleep(2)
     game.keys("Down", "Down", "Return")
     shot = game.wait_row(1, "AND THE MAIN EVENT.....", column=1)
     opponent = wt.opponent_on_main_event(shot)

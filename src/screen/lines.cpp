@@ -407,7 +407,12 @@ void draw_far_segment(ScreenPage& page, double x1, double y1, double x2, double 
                  style);
 }
 
-void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_t colour) {
+namespace {
+
+// fill_rect's body, here so that draw_line's boxes, the game's most frequent
+// drawing, have it without a call.
+inline void fill_page_rect(ScreenPage& page, float x1, float y1, float x2, float y2,
+                           uint32_t colour) {
     Rect view = drawable_rect(page);
     int l, t, r, b;
     if (view.empty() || !box_pixels(page, x1, y1, x2, y2, l, t, r, b)) {
@@ -420,16 +425,10 @@ void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_
     }
 }
 
-ScreenPage* page_to_draw_on(Screen& screen) {
-    if (screen.errors().pending()) {
-        return nullptr;
-    }
-    ScreenPage* page = screen.page(screen.active_handle());
-    if (page != nullptr && page->text_only) {
-        screen.errors().raise(kIllegalFunctionCall);
-        return nullptr;
-    }
-    return page;
+}  // namespace
+
+void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_t colour) {
+    fill_page_rect(page, x1, y1, x2, y2, colour);
 }
 
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t colour,
@@ -464,7 +463,7 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
     uint32_t draw_colour = (passed & kLineColour) ? static_cast<uint32_t>(colour) : page.foreground;
     page.draw_colour = draw_colour;
     if (box_mode == kBoxFilled) {
-        fill_rect(page, x1, y1, x2, y2, draw_colour);
+        fill_page_rect(page, x1, y1, x2, y2, draw_colour);
         return;
     }
     // Only the low 16 bits of a given style are a pattern.

@@ -147,7 +147,9 @@ void fill_rows_wide(uint8_t* row, size_t row_bytes, size_t rows, size_t stride, 
     fill_rows_narrow(row, row_bytes, rows, stride, value);
 }
 
-bool wide_row_stores_available() { return false; }
+bool wide_row_stores_available() {
+    return false;
+}
 
 #endif
 

@@ -468,6 +468,18 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
     }
     // Only the low 16 bits of a given style are a pattern.
     uint16_t pattern = (passed & kLineStyle) ? static_cast<uint16_t>(style) : kSolidStyle;
+    int32_t ends[4];
+    if (box_mode == kBoxOutline && pattern == kSolidStyle && page.coordinate_mode == 0 &&
+        whole_pixels(x1, y1, x2, y2, ends)) {
+        // The game's bar frames: whole page pixels, as the rounding below
+        // would leave them.
+        Rect view = drawable_rect(page);
+        if (!view.empty()) {
+            outline_box(page, view, ends[0], ends[1], ends[2], ends[3],
+                        static_cast<uint8_t>(draw_colour & page.colour_mask));
+        }
+        return;
+    }
     double left = pixel_coordinate(page, x1, true);
     double top = pixel_coordinate(page, y1, false);
     double right = pixel_coordinate(page, x2, true);

@@ -20,23 +20,6 @@ bool mode_has_page(int32_t mode) {
 Screen::Screen(ErrorState& errors, ConsoleFlags& flags, Bell* bell)
     : errors_(errors), flags_(flags), bell_(bell), slots_(1), page_table_(1, 0) {}
 
-ScreenPage* Screen::page(int handle) {
-    if (handle <= 0 || handle >= static_cast<int>(slots_.size()) || !slots_[handle]) {
-        return nullptr;
-    }
-    return slots_[handle].get();
-}
-
-ScreenPage& Screen::active() {
-    return *page(active_);
-}
-ScreenPage& Screen::source() {
-    return *page(source_);
-}
-ScreenPage* Screen::display() {
-    return page(display_);
-}
-
 int Screen::page_number_handle(int number) {
     if (number >= static_cast<int>(page_table_.size())) {
         page_table_.resize(number + 1, 0);

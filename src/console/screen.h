@@ -3,12 +3,47 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "console/bell.h"
 #include "console/console_flags.h"
 #include "console/page.h"
 #include "console/runtime_error.h"
+
+// The page lock: a plain mutex, with the nesting of its holder counted beside
+// it, so that an operation that holds it may call another that takes it. A
+// thread finds itself as the owner only while it holds the mutex; any other
+// thread waits on the mutex as on any other. Cheaper than a recursive mutex
+// for the many small drawing calls: a taking that nests is a load and a
+// count.
+class PageLock {
+  public:
+    void lock() {
+        const std::thread::id self = std::this_thread::get_id();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return;
+        }
+        mutex_.lock();
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+    void unlock() {
+        if (--depth_ == 0) {
+            owner_.store(std::thread::id(), std::memory_order_relaxed);
+            mutex_.unlock();
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    // Written only by the holder of mutex_: the holder's own id, or none. A
+    // thread reads its own id back only from its own store while it holds.
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0;  // the holder's takings, under mutex_
+};
+using PageGuard = std::unique_lock<PageLock>;
 
 // All display pages and the three page references. The program thread
 // draws; the host thread's refresh reads the display page. Every operation
@@ -26,32 +61,36 @@ class Screen {
     ConsoleFlags& flags() { return flags_; }
     Bell* bell() { return bell_; }
 
-    // The page lock, for an operation that may write the pages. Recursive,
-    // so that an operation may call another. Each taking counts as a write.
-    std::unique_lock<std::recursive_mutex> lock() {
-        std::unique_lock<std::recursive_mutex> guard(mutex_);
+    // The page lock, for an operation that may write the pages. It nests, so
+    // that an operation may call another. Each taking counts as a write.
+    PageGuard lock() {
+        PageGuard guard(mutex_);
         ++writes_;
         return guard;
     }
     // The page lock for the host thread, which only reads the pages: it
     // leaves the write count as it is.
-    std::unique_lock<std::recursive_mutex> lock_to_read() {
-        return std::unique_lock<std::recursive_mutex>(mutex_);
-    }
+    PageGuard lock_to_read() { return PageGuard(mutex_); }
     // How many times the pages were locked for writing; read under the lock.
     // The same count as before means the pages are as they were then, which
     // spares the refresh its comparison of an unchanged page.
     uint64_t writes() const { return writes_; }
 
-    ScreenPage& active();
-    ScreenPage& source();
-    ScreenPage* display();  // null before the first mode is set
+    ScreenPage& active() { return *page(active_); }
+    ScreenPage& source() { return *page(source_); }
+    ScreenPage* display() { return page(display_); }  // null before the first mode is set
     int active_handle() const { return active_; }
     int source_handle() const { return source_; }
     void set_active(int handle) { active_ = handle; }
     void set_source(int handle) { source_ = handle; }
     int display_handle() const { return display_; }
-    ScreenPage* page(int handle);  // null when the handle names no live page
+    // Null when the handle names no live page.
+    ScreenPage* page(int handle) {
+        if (handle <= 0 || handle >= static_cast<int>(slots_.size()) || !slots_[handle]) {
+            return nullptr;
+        }
+        return slots_[handle].get();
+    }
     // Handles run from 1 to slot_count() - 1; page() is null for a free slot.
     int slot_count() const { return static_cast<int>(slots_.size()); }
 
@@ -83,7 +122,7 @@ class Screen {
     ErrorState& errors_;
     ConsoleFlags& flags_;
     Bell* bell_;
-    std::recursive_mutex mutex_;
+    PageLock mutex_;
     uint64_t writes_ = 0;                             // under mutex_
     std::vector<std::unique_ptr<ScreenPage>> slots_;  // index = handle; slot 0 unused
     std::vector<int> page_table_;                     // page number -> handle (0 = none)

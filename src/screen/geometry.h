@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "console/page.h"
 
 // A pixel position on a page, 0-based with y downwards.
@@ -84,6 +88,34 @@ inline int32_t nearest_even_pixel(float v) {
         return whole - 1;
     }
     return whole;
+}
+
+// Four singles as pixels when all four are whole and below 2^23 in
+// magnitude, a box's ends in plain page pixels as the game draws them: the
+// same pixels as nearest_even_pixel, all four at once. False when one is
+// not (a fraction, far out, an infinity or NaN), for the general rounding.
+inline bool whole_pixels(float a, float b, float c, float d, int32_t (&pixels)[4]) {
+#ifdef __SSE2__
+    const __m128 v = _mm_setr_ps(a, b, c, d);
+    const __m128i whole = _mm_cvttps_epi32(v);
+    const __m128 near = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(0x1p23f));
+    const __m128 exact = _mm_cmpeq_ps(_mm_cvtepi32_ps(whole), v);
+    if (_mm_movemask_ps(_mm_and_ps(near, exact)) != 0xF) {
+        return false;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), whole);
+    return true;
+#else
+    const float ends[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+        if (!(std::fabs(ends[i]) < 0x1p23f) ||
+            static_cast<float>(static_cast<int32_t>(ends[i])) != ends[i]) {
+            return false;
+        }
+        pixels[i] = static_cast<int32_t>(ends[i]);
+    }
+    return true;
+#endif
 }
 
 // The same for any single, as drawing coordinates come: every single of

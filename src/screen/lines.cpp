@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "screen/geometry.h"
+#include "screen/row_fill.h"
 
 namespace {
 
@@ -306,50 +307,11 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
     }
 }
 
-// Fills a box of the page, both corners included, row by row. Rows up to
-// 256 bytes, the bars' and the arms', are a few stores (the last ones
-// overlapping), cheaper than a library call per row. Every store is a
-// memset of a constant size, which the compiler writes as stores of one
-// register.
+// Fills a box of the page, both corners included, row by row.
 void fill_box(ScreenPage& page, const Rect& box, uint8_t value) {
-    constexpr size_t kLongestStoredRow = 256;
-    const size_t row_bytes = size_t(box.right - box.left) + 1;
     const size_t stride = page.width;
-    uint8_t* row = page.pixels.data() + size_t(box.top) * stride + size_t(box.left);
-    uint8_t* const last_row = row + size_t(box.bottom - box.top) * stride;
-    if (row_bytes > kLongestStoredRow) {
-        for (; row <= last_row; row += stride) {
-            std::memset(row, value, row_bytes);
-        }
-        return;
-    }
-    for (; row <= last_row; row += stride) {
-        uint8_t* const end = row + row_bytes;
-        if (row_bytes > 32) {
-            // The first 16 bytes, then 16-byte stores on 16-byte bounds, so
-            // that none of them is split across two cache lines, then the
-            // last 16.
-            std::memset(row, value, 16);
-            uint8_t* at = row + (16 - reinterpret_cast<uintptr_t>(row) % 16);
-            for (; end - at > 16; at += 16) {
-                std::memset(at, value, 16);
-            }
-            std::memset(end - 16, value, 16);
-        } else if (row_bytes >= 16) {
-            std::memset(row, value, 16);
-            std::memset(end - 16, value, 16);
-        } else if (row_bytes >= 8) {
-            std::memset(row, value, 8);
-            std::memset(end - 8, value, 8);
-        } else if (row_bytes >= 4) {
-            std::memset(row, value, 4);
-            std::memset(end - 4, value, 4);
-        } else {
-            row[0] = value;
-            end[-1] = value;
-            row[row_bytes / 2] = value;
-        }
-    }
+    fill_rows(page.pixels.data() + size_t(box.top) * stride + size_t(box.left),
+              size_t(box.right - box.left) + 1, size_t(box.bottom - box.top) + 1, stride, value);
 }
 
 // A solid box outline straight to rows and columns: the same pixels as its
@@ -377,9 +339,10 @@ void outline_box(ScreenPage& page, const Rect& view, int x1, int y1, int x2, int
 
 // A box's four corner coordinates as page pixels. Ends far out stop at the
 // coordinate limit, which lies beyond every view: the same box within it.
-// False when one is NaN.
-bool box_pixels(const ScreenPage& page, float x1, float y1, float x2, float y2, int& left, int& top,
-                int& right, int& bottom) {
+// False when one is NaN. Out of line: the game's whole pixels take the
+// short way in box_pixels below.
+[[gnu::noinline]] bool rounded_box_pixels(const ScreenPage& page, float x1, float y1, float x2,
+                                          float y2, int& left, int& top, int& right, int& bottom) {
     constexpr float kNear = 0x1p23f;
     if (page.coordinate_mode == 0 && std::fabs(x1) < kNear && std::fabs(y1) < kNear &&
         std::fabs(x2) < kNear && std::fabs(y2) < kNear) {
@@ -401,6 +364,19 @@ bool box_pixels(const ScreenPage& page, float x1, float y1, float x2, float y2, 
     right = limited_int(r);
     bottom = limited_int(b);
     return true;
+}
+
+inline bool box_pixels(const ScreenPage& page, float x1, float y1, float x2, float y2, int& left,
+                       int& top, int& right, int& bottom) {
+    int32_t pixels[4];
+    if (page.coordinate_mode == 0 && whole_pixels(x1, y1, x2, y2, pixels)) {
+        left = pixels[0];
+        top = pixels[1];
+        right = pixels[2];
+        bottom = pixels[3];
+        return true;
+    }
+    return rounded_box_pixels(page, x1, y1, x2, y2, left, top, right, bottom);
 }
 
 }  // namespace
@@ -431,7 +407,12 @@ void draw_far_segment(ScreenPage& page, double x1, double y1, double x2, double 
                  style);
 }
 
-void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_t colour) {
+namespace {
+
+// fill_rect's body, here so that draw_line's boxes, the game's most frequent
+// drawing, have it without a call.
+inline void fill_page_rect(ScreenPage& page, float x1, float y1, float x2, float y2,
+                           uint32_t colour) {
     Rect view = drawable_rect(page);
     int l, t, r, b;
     if (view.empty() || !box_pixels(page, x1, y1, x2, y2, l, t, r, b)) {
@@ -444,16 +425,10 @@ void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_
     }
 }
 
-ScreenPage* page_to_draw_on(Screen& screen) {
-    if (screen.errors().pending()) {
-        return nullptr;
-    }
-    ScreenPage* page = screen.page(screen.active_handle());
-    if (page != nullptr && page->text_only) {
-        screen.errors().raise(kIllegalFunctionCall);
-        return nullptr;
-    }
-    return page;
+}  // namespace
+
+void fill_rect(ScreenPage& page, float x1, float y1, float x2, float y2, uint32_t colour) {
+    fill_page_rect(page, x1, y1, x2, y2, colour);
 }
 
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t colour,
@@ -488,11 +463,23 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
     uint32_t draw_colour = (passed & kLineColour) ? static_cast<uint32_t>(colour) : page.foreground;
     page.draw_colour = draw_colour;
     if (box_mode == kBoxFilled) {
-        fill_rect(page, x1, y1, x2, y2, draw_colour);
+        fill_page_rect(page, x1, y1, x2, y2, draw_colour);
         return;
     }
     // Only the low 16 bits of a given style are a pattern.
     uint16_t pattern = (passed & kLineStyle) ? static_cast<uint16_t>(style) : kSolidStyle;
+    int32_t ends[4];
+    if (box_mode == kBoxOutline && pattern == kSolidStyle && page.coordinate_mode == 0 &&
+        whole_pixels(x1, y1, x2, y2, ends)) {
+        // The game's bar frames: whole page pixels, as the rounding below
+        // would leave them.
+        Rect view = drawable_rect(page);
+        if (!view.empty()) {
+            outline_box(page, view, ends[0], ends[1], ends[2], ends[3],
+                        static_cast<uint8_t>(draw_colour & page.colour_mask));
+        }
+        return;
+    }
     double left = pixel_coordinate(page, x1, true);
     double top = pixel_coordinate(page, y1, false);
     double right = pixel_coordinate(page, x2, true);

@@ -18,7 +18,17 @@ enum BoxMode : int32_t { kBoxNone = 0, kBoxOutline = 1, kBoxFilled = 2 };
 // The active page that a drawing operation may draw on, or null: while an
 // error is pending, before the first display mode, and on a text page, where
 // drawing is an illegal function call. Call it holding the page lock.
-ScreenPage* page_to_draw_on(Screen& screen);
+inline ScreenPage* page_to_draw_on(Screen& screen) {
+    if (screen.errors().pending()) {
+        return nullptr;
+    }
+    ScreenPage* page = screen.page(screen.active_handle());
+    if (page != nullptr && page->text_only) {
+        screen.errors().raise(kIllegalFunctionCall);
+        return nullptr;
+    }
+    return page;
+}
 
 // draw_line: a line, box outline or filled box on the active page. Boxes
 // include both corners.

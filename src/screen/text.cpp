@@ -251,7 +251,7 @@ constexpr uint32_t kPauseAfterBell = 250;
 
 // The bell queues its tone and waits as long as the tone sounds, then the
 // pause after it, with the page lock released.
-void ring_bell(Screen& screen, std::unique_lock<std::recursive_mutex>& guard) {
+void ring_bell(Screen& screen, PageGuard& guard) {
     guard.unlock();
     if (Bell* bell = screen.bell()) {
         bell->sound(kBellTone);
@@ -280,8 +280,7 @@ bool paint_and_advance(ScreenPage& page, const GlyphPainter& painter, int column
 
 // print_text without the pending-error check, on the active page with the
 // page lock held: the body that next_print_zone shares.
-void print_bytes(Screen& screen, std::unique_lock<std::recursive_mutex>& guard,
-                 std::string_view text, bool line_end) {
+void print_bytes(Screen& screen, PageGuard& guard, std::string_view text, bool line_end) {
     ScreenPage& page = screen.active();
     if (page.holding_cursor) {
         if (!text.empty()) {

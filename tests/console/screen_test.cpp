@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace {
 
 struct ScreenFixture : ::testing::Test {
@@ -140,6 +145,71 @@ TEST_F(ScreenFixture, OperationsDoNothingWhileAnErrorIsPending) {
     errors.raise(6);
     screen.set_screen_mode(12, 0, 0, 0, 1);
     EXPECT_EQ(screen.active().mode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The page lock nests on the thread that holds it, and the host thread that
+// reads the pages gets it only once every taking is given back.
+TEST_F(ScreenFixture, ThePageLockNestsAndKeepsOutTheReaderUntilTheLastRelease) {
+    std::atomic<bool> reader_in{false};
+    std::optional<std::thread> reader;
+    {
+        auto outer = screen.lock();
+        {
+            auto inner = screen.lock();
+            reader.emplace([&] {
+                auto guard = screen.lock_to_read();
+                reader_in = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_FALSE(reader_in);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(reader_in) << "the outer taking still holds the pages";
+    }
+    reader->join();
+    EXPECT_TRUE(reader_in);
+}
+
+// Every taking to write counts, nested ones too; readings count nothing.
+TEST_F(ScreenFixture, WritesCountEveryTakingToWriteAndNoReading) {
+    const uint64_t before = screen.writes();
+    {
+        auto outer = screen.lock();
+        auto inner = screen.lock();
+    }
+    { auto reading = screen.lock_to_read(); }
+    std::thread host([&] { auto reading = screen.lock_to_read(); });
+    host.join();
+    EXPECT_EQ(screen.writes(), before + 2);
+}
+
+// Drawing (nested takings) and the host's reads at once: the reader never
+// sees a change half done. Under ThreadSanitizer this also shows that every
+// access is ordered by the lock.
+TEST_F(ScreenFixture, AReaderNeverSeesANestedChangeHalfDone) {
+    ScreenPage& page = screen.active();
+    page.pixels[0] = page.pixels[1] = 0;
+    std::atomic<bool> done{false};
+    int torn = 0;
+    std::thread host([&] {
+        while (!done) {
+            auto guard = screen.lock_to_read();
+            torn += page.pixels[0] != page.pixels[1];
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        auto outer = screen.lock();
+        page.pixels[0] = static_cast<uint8_t>(i);
+        auto inner = screen.lock();
+        page.pixels[1] = static_cast<uint8_t>(i);
+    }
+    done = true;
+    host.join();
+    EXPECT_EQ(torn, 0);
 }
 
 }  // namespace

@@ -184,8 +184,8 @@ bool constant_stretch(int64_t value, int64_t slope, Stretch& stretch) {
 // of pixel k being (value + k x step) >> 40. Four pixels a round from one
 // value and pointer: their addresses do not wait on each other, and the
 // loop's own work is spread over four stores.
-inline void walk_solid(uint8_t* at, int count, int64_t value, int64_t step, ptrdiff_t major_advance,
-                       ptrdiff_t minor_stride, uint8_t colour) {
+[[gnu::noinline]] void walk_solid(uint8_t* at, int count, int64_t value, int64_t step,
+                                  ptrdiff_t major_advance, ptrdiff_t minor_stride, uint8_t colour) {
     for (; count >= 4; count -= 4) {
         at[(value >> kFractionBits) * minor_stride] = colour;
         at[major_advance + ((value + step) >> kFractionBits) * minor_stride] = colour;
@@ -196,6 +196,26 @@ inline void walk_solid(uint8_t* at, int count, int64_t value, int64_t step, ptrd
     }
     for (; count > 0; --count, at += major_advance, value += step) {
         at[(value >> kFractionBits) * minor_stride] = colour;
+    }
+}
+
+// The same for a y-major stretch, as one fixed-point walk over the page's
+// bytes: the place of pixel k is (row offset + minor) x 2^40 plus the
+// fraction, and each step adds the stride and the slope together, so that a
+// pixel costs one add, one shift and one store. `place` must stay below
+// 2^63, which pages of up to kLargestColumnPage bytes guarantee.
+constexpr size_t kLargestColumnPage = size_t{1} << 22;
+[[gnu::noinline]] void walk_column(uint8_t* pixels, int count, int64_t place, int64_t advance,
+                                   uint8_t colour) {
+    for (; count >= 4; count -= 4) {
+        pixels[place >> kFractionBits] = colour;
+        pixels[(place + advance) >> kFractionBits] = colour;
+        pixels[(place + 2 * advance) >> kFractionBits] = colour;
+        pixels[(place + 3 * advance) >> kFractionBits] = colour;
+        place += 4 * advance;
+    }
+    for (; count > 0; --count, place += advance) {
+        pixels[place >> kFractionBits] = colour;
     }
 }
 
@@ -246,6 +266,7 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
     const int64_t end_limit = rising ? (int64_t{minor_high} + 1) * kUnitsPerPixel - kHalfPixel
                                      : int64_t{minor_low} * kUnitsPerPixel - kHalfPixel;
     int64_t value = int64_t{minor_start} * kUnitsPerPixel;
+    const bool column_walk = !x_major && page.pixels.size() <= kLargestColumnPage;
     int i = 0;
     uint8_t* at = line;
     while (i <= major_count) {
@@ -276,6 +297,9 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
                     walk_solid(at, s, rounding, step, 1, minor_stride, colour);
                 } else if (major_advance == -1) {
                     walk_solid(at, s, rounding, step, -1, minor_stride, colour);
+                } else if (column_walk) {
+                    walk_column(pixels, s, (at - pixels) * kUnitsPerPixel + rounding,
+                                major_advance * kUnitsPerPixel + step, colour);
                 } else {
                     walk_solid(at, s, rounding, step, major_advance, 1, colour);
                 }

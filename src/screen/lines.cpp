@@ -10,6 +10,10 @@ namespace {
 
 constexpr uint16_t kSolidStyle = 0xFFFF;
 
+// Plain page coordinates below this in magnitude become pixels straight from
+// the single (nearest_even_pixel), and lie far within the coordinate limit.
+constexpr float kNear = 0x1p23f;
+
 // A float coordinate as a page pixel (still a double: it may lie far out or
 // be NaN) with a view's offsets, or its scale as well, applied.
 double offset_pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
@@ -404,7 +408,6 @@ void outline_box(ScreenPage& page, const Rect& view, int x1, int y1, int x2, int
 // False when one is NaN.
 bool box_pixels(const ScreenPage& page, float x1, float y1, float x2, float y2, int& left, int& top,
                 int& right, int& bottom) {
-    constexpr float kNear = 0x1p23f;
     if (page.coordinate_mode == 0 && std::fabs(x1) < kNear && std::fabs(y1) < kNear &&
         std::fabs(x2) < kNear && std::fabs(y2) < kNear) {
         // Plain page pixels near the page, the game's case: no detour
@@ -517,6 +520,14 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
     }
     // Only the low 16 bits of a given style are a pattern.
     uint16_t pattern = (passed & kLineStyle) ? static_cast<uint16_t>(style) : kSolidStyle;
+    if (box_mode == kBoxNone && page.coordinate_mode == 0 && std::fabs(x1) < kNear &&
+        std::fabs(y1) < kNear && std::fabs(x2) < kNear && std::fabs(y2) < kNear) {
+        // Plain page pixels near the page, the game's case: ends that need
+        // no limiting, so no detour through doubles.
+        draw_segment(page, nearest_even_pixel(x1), nearest_even_pixel(y1), nearest_even_pixel(x2),
+                     nearest_even_pixel(y2), draw_colour, pattern);
+        return;
+    }
     double left = pixel_coordinate(page, x1, true);
     double top = pixel_coordinate(page, y1, false);
     double right = pixel_coordinate(page, x2, true);

@@ -280,13 +280,16 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
             const int left = major_count + 1 - i;
             // Steps before the stretch reaches its limit: value < limit while
             // rising, value >= limit while falling.
+            // When the last pixel left is still within, the stretch holds to
+            // the end without a division.
             int64_t room = 0;
+            const int64_t last = value + (left - 1) * step;
             if (rising) {
                 int64_t limit = std::min(stretch.limit, end_limit);
-                room = value >= limit ? 0 : step == 0 ? left : (limit - value + step - 1) / step;
+                room = last < limit ? left : value >= limit ? 0 : (limit - value + step - 1) / step;
             } else {
                 int64_t limit = std::max(stretch.limit, end_limit);
-                room = value < limit ? 0 : (value - limit) / -step + 1;
+                room = last >= limit ? left : value < limit ? 0 : (value - limit) / -step + 1;
             }
             const int s = static_cast<int>(std::min<int64_t>(room, left));
             // t is not below zero here: rounding half up is adding a half

@@ -184,6 +184,21 @@ bool constant_stretch(int64_t value, int64_t slope, Stretch& stretch) {
     return true;
 }
 
+// How many of value, value + step, value + 2 step, ... lie below limit, for
+// value < limit and a step above zero whose count is short of a line's
+// length: the quotient in doubles, which is off by at most one, made exact
+// by two products. It is quicker to wait for than an integer division.
+int64_t steps_below(int64_t value, int64_t step, int64_t limit) {
+    int64_t count = static_cast<int64_t>(double(limit - value) / double(step));
+    if (value + count * step < limit) {
+        ++count;
+    }
+    if (value + (count - 1) * step >= limit) {
+        --count;
+    }
+    return count;
+}
+
 // Writes `count` pixels of a solid stretch from `at`, the minor coordinate
 // of pixel k being (value + k x step) >> 40. Four pixels a round from one
 // value and pointer: their addresses do not wait on each other, and the
@@ -286,10 +301,12 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
             const int64_t last = value + (left - 1) * step;
             if (rising) {
                 int64_t limit = std::min(stretch.limit, end_limit);
-                room = last < limit ? left : value >= limit ? 0 : (limit - value + step - 1) / step;
+                room = last < limit ? left : value >= limit ? 0 : steps_below(value, step, limit);
             } else {
                 int64_t limit = std::max(stretch.limit, end_limit);
-                room = last >= limit ? left : value < limit ? 0 : (value - limit) / -step + 1;
+                room = last >= limit   ? left
+                       : value < limit ? 0
+                                       : steps_below(-value, -step, -limit + 1);
             }
             const int s = static_cast<int>(std::min<int64_t>(room, left));
             // t is not below zero here: rounding half up is adding a half

@@ -461,7 +461,8 @@ void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t col
     Point a{x1, y1};
     Point b{x2, y2};
     int64_t skip = 0;
-    if (!clip_segment(view, a, b, skip)) {
+    // Segments within the view, the common case, need no clipping.
+    if (!(view.contains(a) && view.contains(b)) && !clip_segment(view, a, b, skip)) {
         return;
     }
     uint32_t pattern = std::rotl(uint32_t{style} | uint32_t{style} << 16, int(skip % 16));

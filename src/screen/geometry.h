@@ -80,6 +80,9 @@ inline double round_half_even(double v) {
 inline int32_t nearest_even_pixel(float v) {
     const int32_t whole = static_cast<int32_t>(v);  // toward zero
     const float fraction = v - static_cast<float>(whole);
+    if (fraction == 0.0f) {
+        return whole;  // a whole pixel already, the common case
+    }
     const bool odd = (whole & 1) != 0;
     if (fraction > 0.5f || (fraction == 0.5f && odd)) {
         return whole + 1;

@@ -11,6 +11,10 @@ namespace {
 
 constexpr uint16_t kSolidStyle = 0xFFFF;
 
+// Plain page coordinates below this in magnitude become pixels straight from
+// the single (nearest_even_pixel), and lie far within the coordinate limit.
+constexpr float kNear = 0x1p23f;
+
 // A float coordinate as a page pixel (still a double: it may lie far out or
 // be NaN) with a view's offsets, or its scale as well, applied.
 double offset_pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
@@ -181,12 +185,27 @@ bool constant_stretch(int64_t value, int64_t slope, Stretch& stretch) {
     return true;
 }
 
+// How many of value, value + step, value + 2 step, ... lie below limit, for
+// value < limit and a step above zero whose count is short of a line's
+// length: the quotient in doubles, which is off by at most one, made exact
+// by two products. It is quicker to wait for than an integer division.
+int64_t steps_below(int64_t value, int64_t step, int64_t limit) {
+    int64_t count = static_cast<int64_t>(double(limit - value) / double(step));
+    if (value + count * step < limit) {
+        ++count;
+    }
+    if (value + (count - 1) * step >= limit) {
+        --count;
+    }
+    return count;
+}
+
 // Writes `count` pixels of a solid stretch from `at`, the minor coordinate
 // of pixel k being (value + k x step) >> 40. Four pixels a round from one
 // value and pointer: their addresses do not wait on each other, and the
 // loop's own work is spread over four stores.
-inline void walk_solid(uint8_t* at, int count, int64_t value, int64_t step, ptrdiff_t major_advance,
-                       ptrdiff_t minor_stride, uint8_t colour) {
+[[gnu::noinline]] void walk_solid(uint8_t* at, int count, int64_t value, int64_t step,
+                                  ptrdiff_t major_advance, ptrdiff_t minor_stride, uint8_t colour) {
     for (; count >= 4; count -= 4) {
         at[(value >> kFractionBits) * minor_stride] = colour;
         at[major_advance + ((value + step) >> kFractionBits) * minor_stride] = colour;
@@ -197,6 +216,26 @@ inline void walk_solid(uint8_t* at, int count, int64_t value, int64_t step, ptrd
     }
     for (; count > 0; --count, at += major_advance, value += step) {
         at[(value >> kFractionBits) * minor_stride] = colour;
+    }
+}
+
+// The same for a y-major stretch, as one fixed-point walk over the page's
+// bytes: the place of pixel k is (row offset + minor) x 2^40 plus the
+// fraction, and each step adds the stride and the slope together, so that a
+// pixel costs one add, one shift and one store. `place` must stay below
+// 2^63, which pages of up to kLargestColumnPage bytes guarantee.
+constexpr size_t kLargestColumnPage = size_t{1} << 22;
+[[gnu::noinline]] void walk_column(uint8_t* pixels, int count, int64_t place, int64_t advance,
+                                   uint8_t colour) {
+    for (; count >= 4; count -= 4) {
+        pixels[place >> kFractionBits] = colour;
+        pixels[(place + advance) >> kFractionBits] = colour;
+        pixels[(place + 2 * advance) >> kFractionBits] = colour;
+        pixels[(place + 3 * advance) >> kFractionBits] = colour;
+        place += 4 * advance;
+    }
+    for (; count > 0; --count, place += advance) {
+        pixels[place >> kFractionBits] = colour;
     }
 }
 
@@ -247,6 +286,7 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
     const int64_t end_limit = rising ? (int64_t{minor_high} + 1) * kUnitsPerPixel - kHalfPixel
                                      : int64_t{minor_low} * kUnitsPerPixel - kHalfPixel;
     int64_t value = int64_t{minor_start} * kUnitsPerPixel;
+    const bool column_walk = !x_major && page.pixels.size() <= kLargestColumnPage;
     int i = 0;
     uint8_t* at = line;
     while (i <= major_count) {
@@ -256,13 +296,18 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
             const int left = major_count + 1 - i;
             // Steps before the stretch reaches its limit: value < limit while
             // rising, value >= limit while falling.
+            // When the last pixel left is still within, the stretch holds to
+            // the end without a division.
             int64_t room = 0;
+            const int64_t last = value + (left - 1) * step;
             if (rising) {
                 int64_t limit = std::min(stretch.limit, end_limit);
-                room = value >= limit ? 0 : step == 0 ? left : (limit - value + step - 1) / step;
+                room = last < limit ? left : value >= limit ? 0 : steps_below(value, step, limit);
             } else {
                 int64_t limit = std::max(stretch.limit, end_limit);
-                room = value < limit ? 0 : (value - limit) / -step + 1;
+                room = last >= limit   ? left
+                       : value < limit ? 0
+                                       : steps_below(-value, -step, -limit + 1);
             }
             const int s = static_cast<int>(std::min<int64_t>(room, left));
             // t is not below zero here: rounding half up is adding a half
@@ -277,6 +322,9 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
                     walk_solid(at, s, rounding, step, 1, minor_stride, colour);
                 } else if (major_advance == -1) {
                     walk_solid(at, s, rounding, step, -1, minor_stride, colour);
+                } else if (column_walk) {
+                    walk_column(pixels, s, (at - pixels) * kUnitsPerPixel + rounding,
+                                major_advance * kUnitsPerPixel + step, colour);
                 } else {
                     walk_solid(at, s, rounding, step, major_advance, 1, colour);
                 }
@@ -343,7 +391,6 @@ void outline_box(ScreenPage& page, const Rect& view, int x1, int y1, int x2, int
 // short way in box_pixels below.
 [[gnu::noinline]] bool rounded_box_pixels(const ScreenPage& page, float x1, float y1, float x2,
                                           float y2, int& left, int& top, int& right, int& bottom) {
-    constexpr float kNear = 0x1p23f;
     if (page.coordinate_mode == 0 && std::fabs(x1) < kNear && std::fabs(y1) < kNear &&
         std::fabs(x2) < kNear && std::fabs(y2) < kNear) {
         // Plain page pixels near the page, the game's case: no detour
@@ -390,7 +437,8 @@ void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t col
     Point a{x1, y1};
     Point b{x2, y2};
     int64_t skip = 0;
-    if (!clip_segment(view, a, b, skip)) {
+    // Segments within the view, the common case, need no clipping.
+    if (!(view.contains(a) && view.contains(b)) && !clip_segment(view, a, b, skip)) {
         return;
     }
     uint32_t pattern = std::rotl(uint32_t{style} | uint32_t{style} << 16, int(skip % 16));
@@ -478,6 +526,14 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
             outline_box(page, view, ends[0], ends[1], ends[2], ends[3],
                         static_cast<uint8_t>(draw_colour & page.colour_mask));
         }
+        return;
+    }
+    if (box_mode == kBoxNone && page.coordinate_mode == 0 && std::fabs(x1) < kNear &&
+        std::fabs(y1) < kNear && std::fabs(x2) < kNear && std::fabs(y2) < kNear) {
+        // Plain page pixels near the page, the game's case: ends that need
+        // no limiting, so no detour through doubles.
+        draw_segment(page, nearest_even_pixel(x1), nearest_even_pixel(y1), nearest_even_pixel(x2),
+                     nearest_even_pixel(y2), draw_colour, pattern);
         return;
     }
     double left = pixel_coordinate(page, x1, true);

@@ -114,6 +114,8 @@ __attribute__((target("avx2"))) void fill_rows_wide(uint8_t* row, size_t row_byt
     // bytes on) to before the last 32 bytes.
     const size_t head = 32 - reinterpret_cast<uintptr_t>(row) % 32;
     const size_t aligned = (row_bytes - head + 31 - 32) / 32;
+    // A switch rather than a table of the instances: each case inlines its
+    // stores, where a call through a pointer took three times as long.
     static_assert(kLongestStoredRow <= 8 * 32);
     switch (aligned) {
         case 0:

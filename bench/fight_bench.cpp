@@ -100,14 +100,14 @@ BENCHMARK(BM_FightPassAfterRealSleep)
 // The runs of page bytes one steady pass writes: the page filled with a
 // value no colour has, one pass drawn, and what changed kept. A pass that
 // clears the page (an action changing) writes everything; such passes are
-// skipped.
+// skipped, a few hundred at most.
 struct ByteRun {
     size_t offset, length;
 };
 std::vector<ByteRun> runs_one_pass_writes(Fight& fight) {
     constexpr uint8_t kUnwritten = 0xFF;
     std::vector<uint8_t>& pixels = fight.console.screen.active().pixels;
-    for (;;) {
+    for (int tries = 1;; ++tries) {
         std::memset(pixels.data(), kUnwritten, pixels.size());
         fight.pass();
         std::vector<ByteRun> runs;
@@ -125,7 +125,7 @@ std::vector<ByteRun> runs_one_pass_writes(Fight& fight) {
             written += end - at;
             at = end;
         }
-        if (written < pixels.size() / 2) {
+        if (written < pixels.size() / 2 || tries == 500) {
             return runs;
         }
     }

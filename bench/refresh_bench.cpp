@@ -12,6 +12,8 @@
 //                                           an 8-bit surface in memory (the
 //                                           game's: one byte a pixel)
 //   Compare/whole-page-x1-memset/baseline   memset of as many output bytes
+//   Floor/whole-page-x1/copy-only           the page copied onto such a
+//                                           surface, nothing compared
 //   Compare/whole-page-32bit-x1/ours        the same into a 32-bit surface
 //   Compare/whole-page-32bit-x1-memset/baseline   memset of its output bytes
 //
@@ -251,6 +253,23 @@ void WholePageOurs(benchmark::State& state, int bytes_per_pixel) {
     state.SetBytesProcessed(state.iterations() * 640 * 480 * bytes_per_pixel);
 }
 
+// The least a whole-page refresh at factor 1 could do: the page copied onto
+// an 8-bit surface of its size, with no comparison and no copy kept.
+void WholePageCopy(benchmark::State& state) {
+    ModeTwelveConsole machine;
+    draw_busy_picture(machine.page(), 1);
+    std::vector<uint8_t> other = machine.page().pixels;
+    draw_busy_picture(machine.page(), 0);
+    std::vector<uint8_t> surface(other.size());
+    for (auto _ : state) {
+        machine.page().pixels.swap(other);
+        std::memcpy(surface.data(), machine.page().pixels.data(), surface.size());
+        benchmark::DoNotOptimize(surface.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(surface.size()));
+}
+
 void WholePageMemset(benchmark::State& state, int bytes_per_pixel) {
     std::vector<uint8_t> output(size_t{640} * 480 * static_cast<size_t>(bytes_per_pixel));
     int frame = 0;
@@ -298,6 +317,7 @@ void register_benchmarks() {
     }
     benchmark::RegisterBenchmark("Compare/whole-page-x1/ours", WholePageOurs, 1);
     benchmark::RegisterBenchmark("Compare/whole-page-x1-memset/baseline", WholePageMemset, 1);
+    benchmark::RegisterBenchmark("Floor/whole-page-x1/copy-only", WholePageCopy);
     benchmark::RegisterBenchmark("Compare/whole-page-32bit-x1/ours", WholePageOurs, 4);
     benchmark::RegisterBenchmark("Compare/whole-page-32bit-x1-memset/baseline", WholePageMemset, 4);
     benchmark::RegisterBenchmark("RefreshUnchangedPage", RefreshUnchangedPage);

@@ -254,16 +254,24 @@ void WholePageOurs(benchmark::State& state, int bytes_per_pixel) {
 }
 
 // The least a whole-page refresh at factor 1 could do: the page copied onto
-// an 8-bit surface of its size, with no comparison and no copy kept.
+// an 8-bit surface of its size, with no comparison and no copy kept. The copy
+// is plain vector loads and stores: a 300 KB memcpy takes the string-copy
+// instruction on some machines, and a memcpy per row meets the page and the
+// surface at the same offsets within their 4 KB pages; both are slower than
+// the copy the refresh could make.
 void WholePageCopy(benchmark::State& state) {
     ModeTwelveConsole machine;
     draw_busy_picture(machine.page(), 1);
     std::vector<uint8_t> other = machine.page().pixels;
     draw_busy_picture(machine.page(), 0);
     std::vector<uint8_t> surface(other.size());
+    constexpr size_t kChunk = 64;  // inlined as four 16-byte moves
     for (auto _ : state) {
         machine.page().pixels.swap(other);
-        std::memcpy(surface.data(), machine.page().pixels.data(), surface.size());
+        const uint8_t* page = machine.page().pixels.data();
+        for (size_t at = 0; at < surface.size(); at += kChunk) {
+            std::memcpy(surface.data() + at, page + at, kChunk);
+        }
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
     }

@@ -84,34 +84,6 @@ BENCHMARK_CAPTURE(our_line, shallow, kShallow)->Name("Compare/shallow-line/ours"
 BENCHMARK_CAPTURE(sdl_gfx_line, shallow, kShallow)->Name("Compare/shallow-line/baseline");
 BENCHMARK_CAPTURE(our_line, steep, kSteep)->Name("Compare/steep-line/ours");
 BENCHMARK_CAPTURE(sdl_gfx_line, steep, kSteep)->Name("Compare/steep-line/baseline");
-// The floor of a line: only its pixels' stores, from a list of their places
-// made by drawing it once, with no walk at all.
-void line_stores_only(benchmark::State& state, Ends line) {
-    OurPage page;
-    draw_line(page.screen, float(line.x1), float(line.y1), float(line.x2), float(line.y2), 14,
-              kBoxNone, 0, kFirstPointAndColour);
-    const std::vector<uint8_t>& drawn = page.screen.active().pixels;
-    std::vector<uint32_t> places;
-    for (size_t at = 0; at < drawn.size(); ++at) {
-        if (drawn[at] != 0) {
-            places.push_back(static_cast<uint32_t>(at));
-        }
-    }
-    std::vector<uint8_t> page_bytes(drawn.size());
-    // Plain pointers: a byte store through a vector could change the vector
-    // itself as far as the compiler knows, and it would reload it each time.
-    uint8_t* const pixels = page_bytes.data();
-    const uint32_t* const first = places.data();
-    const uint32_t* const last = first + places.size();
-    for (auto _ : state) {
-        for (const uint32_t* at = first; at != last; ++at) {
-            pixels[*at] = 14;
-        }
-        benchmark::ClobberMemory();
-    }
-}
-
-BENCHMARK_CAPTURE(line_stores_only, steep, kSteep)->Name("Floor/steep-line/stores-only");
 BENCHMARK_CAPTURE(our_line, clipped, kClipped)->Name("Compare/clipped-line/ours");
 BENCHMARK_CAPTURE(sdl_gfx_line, clipped, kClipped)->Name("Compare/clipped-line/baseline");
 

@@ -1,6 +1,8 @@
-// One unpaced fight pass with the full drawing and no key, hot (pass after
-// pass) and as the real game runs it: after the pacer's real sleep of about
-// 9.9 ms, with whatever the caches lost meanwhile. Beside them, the floor of
+// One fight pass with the full drawing and no key: unpaced and hot (pass
+// after pass, each read_key yielding to the host, as it must when nothing
+// slept), paced and hot (the pacer has slept, so read_key owes no yield), and
+// as the real game runs it: after the pacer's real sleep of about 9.9 ms,
+// with whatever the caches lost meanwhile. Beside them, the floor of
 // a pass on this machine: only the bytes a pass writes, each once, in page
 // order and with the fewest stores.
 #include <benchmark/benchmark.h>
@@ -79,6 +81,25 @@ void BM_FightPass(benchmark::State& state) {
     benchmark::DoNotOptimize(fight.console.screen.active().pixels.data());
 }
 BENCHMARK(BM_FightPass);
+
+// A pacer that has always just slept, for no time: the pass as the paced game
+// runs it, where read_key owes the host no yield, but with the caches kept
+// warm by the pass before.
+class SleptPacer : public Pacer {
+  public:
+    void begin(PaceLoop) override {}
+    bool pass(PaceLoop) override { return true; }
+};
+
+void BM_FightPassPacedHot(benchmark::State& state) {
+    SleptPacer pacer;
+    Fight fight(pacer);
+    for (auto _ : state) {
+        fight.pass();
+    }
+    benchmark::DoNotOptimize(fight.console.screen.active().pixels.data());
+}
+BENCHMARK(BM_FightPassPacedHot);
 
 void BM_FightPassAfterRealSleep(benchmark::State& state) {
     StartNotingPacer pacer;

@@ -72,16 +72,6 @@ struct Fight {
     }
 };
 
-void BM_FightPass(benchmark::State& state) {
-    NoWaitPacer pacer;
-    Fight fight(pacer);
-    for (auto _ : state) {
-        fight.pass();
-    }
-    benchmark::DoNotOptimize(fight.console.screen.active().pixels.data());
-}
-BENCHMARK(BM_FightPass);
-
 // A pacer that has always just slept, for no time: the pass as the paced game
 // runs it, where read_key owes the host no yield, but with the caches kept
 // warm by the pass before.
@@ -91,15 +81,17 @@ class SleptPacer : public Pacer {
     bool pass(PaceLoop) override { return true; }
 };
 
-void BM_FightPassPacedHot(benchmark::State& state) {
-    SleptPacer pacer;
+template <class HotPacer>
+void hot_passes(benchmark::State& state) {
+    HotPacer pacer;
     Fight fight(pacer);
     for (auto _ : state) {
         fight.pass();
     }
     benchmark::DoNotOptimize(fight.console.screen.active().pixels.data());
 }
-BENCHMARK(BM_FightPassPacedHot);
+BENCHMARK(hot_passes<NoWaitPacer>)->Name("BM_FightPass");
+BENCHMARK(hot_passes<SleptPacer>)->Name("BM_FightPassPacedHot");
 
 void BM_FightPassAfterRealSleep(benchmark::State& state) {
     StartNotingPacer pacer;

@@ -223,9 +223,9 @@ TEST(PixelRounding, TiesGoToEvenOnBothSidesOfZeroAndFarOut) {
 TEST(PixelRounding, SinglesRoundAsTheirDoublesDo) {
     const float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
     const float kFloatInf = std::numeric_limits<float>::infinity();
-    for (float v : {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.50000006f,
-                    10.5f, 11.5f, 479.5f, 8388607.5f, -8388607.5f, 8388608.0f, 16777215.0f, 3e9f,
-                    -3e38f, 1e-40f, -kFloatInf}) {
+    for (float v : {0.0f,        -0.0f,       0.5f,         -0.5f, 1.5f,   -1.5f,  2.5f,
+                    -2.5f,       0.49999997f, -0.50000006f, 10.5f, 11.5f,  479.5f, 8388607.5f,
+                    -8388607.5f, 8388608.0f,  16777215.0f,  3e9f,  -3e38f, 1e-40f, -kFloatInf}) {
         EXPECT_EQ(round_half_even(v), round_half_even(double(v))) << v;
     }
     EXPECT_TRUE(std::isnan(round_half_even(kFloatNaN)));

@@ -4,7 +4,7 @@
 // as the real game runs it: after the pacer's real sleep of about 9.9 ms,
 // with whatever the caches lost meanwhile. Beside them, the floor of
 // a pass on this machine: only the bytes a pass writes, each once, in page
-// order and with the fewest stores.
+// order and with the fewest stores of up to eight bytes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -144,8 +144,9 @@ std::vector<ByteRun> runs_one_pass_writes(Fight& fight) {
     }
 }
 
-// The fewest stores that write exactly a run's bytes: eight at a time, the
-// last ones overlapping, and a short run in two overlapping halves.
+// The fewest stores of up to eight bytes that write exactly a run's bytes:
+// eight at a time, the last ones overlapping, and a short run in two
+// overlapping halves.
 void write_run(uint8_t* at, size_t length, uint64_t every_byte) {
     auto store = [&](size_t offset, size_t size) { std::memcpy(at + offset, &every_byte, size); };
     if (length >= 8) {

@@ -8,7 +8,7 @@
 #include "console/checkpoint.h"
 #include "console/key_input.h"
 #include "console/keyboard.h"
-#include "host/sdl_clock.h"
+#include "platform/sdl12/sdl_clock.h"
 
 namespace {
 

@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "console/steady_clock.h"
-#include "host/pixel_convert.h"
-#include "host/refresh.h"
-#include "host/sdl_window.h"
+#include "platform/sdl12/sdl_window.h"
+#include "present/pixel_convert.h"
+#include "present/refresh.h"
 #include "screen/font.h"
 
 namespace {

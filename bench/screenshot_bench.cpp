@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "host/screenshot.h"
+#include "desktop/screenshot.h"
 
 namespace {
 

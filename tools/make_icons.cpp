@@ -1,4 +1,4 @@
-// Writes the program's picture (src/host/icon_picture.h) at each size of the
+// Writes the program's picture (src/present/icon_picture.h) at each size of the
 // desktop icon theme as a PAM file (RGB with alpha), and as an SVG drawn from
 // the same shapes. tools/make_icons.sh turns the PAM files into the PNG icons.
 //
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/icon_picture.h"
+#include "present/icon_picture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the desktop icons in packaging/icons/ from the program's picture
-# (src/host/icon_picture.h, the window icon's design): PNG files at 16, 32,
+# (src/present/icon_picture.h, the window icon's design): PNG files at 16, 32,
 # 48, 64, 128 and 256 pixels and a scalable SVG. The generated files are
 # committed; run this after changing the picture.
 #

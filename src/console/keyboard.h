@@ -5,11 +5,16 @@
 
 #include "console/console.h"
 
-// SDL 1.2 key numbers the keyboard tells apart.
+// The program's key numbers, on every platform: SDL 1.2's numbering, which
+// the keyboard translation is written in (a platform without SDL translates
+// its own keys into these). Letters, digits and punctuation are their ASCII
+// codes.
 namespace sdl_key {
 constexpr int kBackspace = 8;
+constexpr int kTab = 9;
 constexpr int kReturn = 13;
 constexpr int kEscape = 27;
+constexpr int kSpace = 32;
 constexpr int kPause = 19;
 constexpr int kDelete = 127;
 constexpr int kKeypad0 = 256;
@@ -39,6 +44,13 @@ constexpr int kRightCtrl = 305;
 constexpr int kLeftCtrl = 306;
 constexpr int kRightAlt = 307;
 constexpr int kLeftAlt = 308;
+constexpr int kRightMeta = 309;
+constexpr int kLeftMeta = 310;
+constexpr int kLeftSuper = 311;
+constexpr int kRightSuper = 312;
+constexpr int kMode = 313;
+constexpr int kCompose = 314;
+constexpr int kPrint = 316;
 constexpr int kSysReq = 317;
 constexpr int kBreak = 318;
 }  // namespace sdl_key

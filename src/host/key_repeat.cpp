@@ -1,32 +1,28 @@
 #include "host/key_repeat.h"
 
-#include <SDL.h>
+#include "console/keyboard.h"
 
 bool is_modifier_or_lock_key(int sdl_key) {
     switch (sdl_key) {
-        case SDLK_NUMLOCK:
-        case SDLK_CAPSLOCK:
-        case SDLK_SCROLLOCK:
-        case SDLK_RSHIFT:
-        case SDLK_LSHIFT:
-        case SDLK_RCTRL:
-        case SDLK_LCTRL:
-        case SDLK_RALT:
-        case SDLK_LALT:
-        case SDLK_RMETA:
-        case SDLK_LMETA:
-        case SDLK_LSUPER:
-        case SDLK_RSUPER:
-        case SDLK_MODE:
-        case SDLK_COMPOSE:
+        case sdl_key::kNumLock:
+        case sdl_key::kCapsLock:
+        case sdl_key::kScrollLock:
+        case sdl_key::kRightShift:
+        case sdl_key::kLeftShift:
+        case sdl_key::kRightCtrl:
+        case sdl_key::kLeftCtrl:
+        case sdl_key::kRightAlt:
+        case sdl_key::kLeftAlt:
+        case sdl_key::kRightMeta:
+        case sdl_key::kLeftMeta:
+        case sdl_key::kLeftSuper:
+        case sdl_key::kRightSuper:
+        case sdl_key::kMode:
+        case sdl_key::kCompose:
             return true;
         default:
             return false;
     }
-}
-
-bool is_full_screen_key(int sdl_key, bool alt_held) {
-    return alt_held && (sdl_key == SDLK_RETURN || sdl_key == SDLK_KP_ENTER);
 }
 
 void KeyRepeat::set_enabled(bool enabled) {

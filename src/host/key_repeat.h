@@ -39,6 +39,3 @@ class KeyRepeat {
 
 // Shift, Ctrl, Alt, the Windows keys and the lock keys.
 bool is_modifier_or_lock_key(int sdl_key);
-
-// Alt+Enter: the window's full-screen key, never a key for the program.
-bool is_full_screen_key(int sdl_key, bool alt_held);

@@ -1,9 +1,10 @@
 #include "host/key_repeat.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "console/keyboard.h"
 
 namespace {
 
@@ -21,22 +22,22 @@ std::vector<std::pair<uint32_t, int>> poll(KeyRepeat& repeat, uint32_t from, uin
 
 TEST(KeyRepeat, HeldKeyRepeatsAfterTheDelayAtTheInterval) {
     KeyRepeat repeat;
-    repeat.key_down(SDLK_LEFT, 0, 1000);
+    repeat.key_down(sdl_key::kLeft, 0, 1000);
     EXPECT_TRUE(poll(repeat, 1000, 1499).empty());
     auto repeats = poll(repeat, 1500, 1999);
     // 500 ms of 30 ms steps, seen at 32 ms polls: 16 or 17 repeats.
     EXPECT_GE(repeats.size(), 16u);
     EXPECT_LE(repeats.size(), 17u);
-    repeat.key_up(SDLK_LEFT);
+    repeat.key_up(sdl_key::kLeft);
     EXPECT_TRUE(poll(repeat, 2000, 3000).empty());
 }
 
 TEST(KeyRepeat, RepeatsCarryTheTextOfThePress) {
     KeyRepeat repeat;
-    repeat.key_down(SDLK_a, 'A', 0);
+    repeat.key_down('a', 'A', 0);
     auto key = repeat.due(500);
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->sdl_key, SDLK_a);
+    EXPECT_EQ(key->sdl_key, 'a');
     EXPECT_EQ(key->unicode, static_cast<uint32_t>('A'));
 }
 
@@ -48,13 +49,22 @@ TEST(KeyRepeat, OnlyTheLastKeyRepeatsAndOnlyUntilItsRelease) {
         int repeating;           // 0 for none
     };
     const Case cases[] = {
-        {"quick Enter then Left", {SDLK_RETURN, SDLK_LEFT}, {SDLK_RETURN, SDLK_LEFT}, 0},
-        {"Enter released, Left held", {SDLK_RETURN, SDLK_LEFT}, {SDLK_RETURN}, SDLK_LEFT},
-        {"Left held, Enter pressed and released", {SDLK_LEFT, SDLK_RETURN}, {SDLK_RETURN}, 0},
-        {"Shift after a held letter", {SDLK_a, SDLK_LSHIFT}, {}, SDLK_a},
-        {"Shift alone", {SDLK_LSHIFT}, {}, 0},
-        {"Caps Lock alone", {SDLK_CAPSLOCK}, {}, 0},
-        {"a release of another key", {SDLK_a}, {SDLK_b}, SDLK_a},
+        {"quick Enter then Left",
+         {sdl_key::kReturn, sdl_key::kLeft},
+         {sdl_key::kReturn, sdl_key::kLeft},
+         0},
+        {"Enter released, Left held",
+         {sdl_key::kReturn, sdl_key::kLeft},
+         {sdl_key::kReturn},
+         sdl_key::kLeft},
+        {"Left held, Enter pressed and released",
+         {sdl_key::kLeft, sdl_key::kReturn},
+         {sdl_key::kReturn},
+         0},
+        {"Shift after a held letter", {'a', sdl_key::kLeftShift}, {}, 'a'},
+        {"Shift alone", {sdl_key::kLeftShift}, {}, 0},
+        {"Caps Lock alone", {sdl_key::kCapsLock}, {}, 0},
+        {"a release of another key", {'a'}, {'b'}, 'a'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,17 +89,17 @@ TEST(KeyRepeat, OnlyTheLastKeyRepeatsAndOnlyUntilItsRelease) {
 
 TEST(KeyRepeat, OffWithoutFocusAndTheHeldKeyIsForgotten) {
     KeyRepeat repeat;
-    repeat.key_down(SDLK_UP, 0, 0);
+    repeat.key_down(sdl_key::kUp, 0, 0);
     repeat.set_enabled(false);
     EXPECT_TRUE(poll(repeat, 0, 1000).empty());
-    repeat.key_down(SDLK_UP, 0, 1000);
+    repeat.key_down(sdl_key::kUp, 0, 1000);
     repeat.set_enabled(true);
     EXPECT_TRUE(poll(repeat, 1000, 2000).empty()) << "pressed while off";
 }
 
 TEST(KeyRepeat, NoBurstAfterAStallAndTicksMayWrap) {
     KeyRepeat repeat;
-    repeat.key_down(SDLK_DOWN, 0, 0);
+    repeat.key_down(sdl_key::kDown, 0, 0);
     int count = 0;
     while (repeat.due(5000)) {
         ++count;
@@ -97,7 +107,7 @@ TEST(KeyRepeat, NoBurstAfterAStallAndTicksMayWrap) {
     EXPECT_EQ(count, 1);
 
     KeyRepeat wrapping;
-    wrapping.key_down(SDLK_DOWN, 0, 0xFFFFFF00u);
+    wrapping.key_down(sdl_key::kDown, 0, 0xFFFFFF00u);
     EXPECT_FALSE(wrapping.due(0xFFFFFFF0u));
     EXPECT_TRUE(wrapping.due(0x00000100u));
 }

@@ -8,7 +8,7 @@
 #    program thread waits (reported against its goal of under 2% of one
 #    core; a spin fails); closing the window ends it with exit code 0
 #    within a second.
-# 2. The window probe (a disabled test in BUILD_DIR/tests/host_tests): the
+# 2. The window probe (a disabled test in BUILD_DIR/tests/sdl12_tests): the
 #    window is 640x400 at the first refresh (start-up text page) and 640x480
 #    after set_screen_mode(12); keys sent with xdotool reach the KeyBuffer
 #    (and a held key repeats); an error dialog is drawn over the page, and
@@ -34,7 +34,7 @@ set -euo pipefail
 
 game=${1:?usage: $0 BUILD_DIR/boxing [SECONDS]}
 seconds=${2:-10}
-host_tests="$(dirname "$game")/tests/host_tests"
+host_tests="$(dirname "$game")/tests/sdl12_tests"
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 xvfb_pid=""

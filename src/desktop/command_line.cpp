@@ -1,0 +1,215 @@
+#include "desktop/command_line.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <string_view>
+
+#include "host/version.h"
+
+namespace {
+
+enum OptionCode : int {
+    kHelp = 'h',
+    kVersion = 'V',
+    kFullScreen = 256,
+    kWindow,
+    kScale,
+    kScreenshotDir,
+    kRecord,
+    kReplay,
+    kHeadless,
+};
+
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"fullscreen", no_argument, nullptr, kFullScreen},
+    {"window", no_argument, nullptr, kWindow},
+    {"scale", required_argument, nullptr, kScale},
+    {"screenshot-dir", required_argument, nullptr, kScreenshotDir},
+    {"record", required_argument, nullptr, kRecord},
+    {"replay", required_argument, nullptr, kReplay},
+    {"headless", no_argument, nullptr, kHeadless},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr const char* kShortOptions = "+:hV";
+
+// The long option whose code is code, or null.
+const option* find_option(int code) {
+    for (const option& entry : kOptions) {
+        if (entry.name != nullptr && entry.val == code) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The option as it is written in full: "--scale", or "-x" for a short one.
+std::string option_label(int code) {
+    const option* known = find_option(code);
+    if (known != nullptr) {
+        return std::string("--") + known->name;
+    }
+    return std::string("-") + static_cast<char>(code);
+}
+
+// A whole number from kMinScale to kMaxScale, nothing else.
+std::optional<int> parse_scale(std::string_view text) {
+    int value = 0;
+    auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem != std::errc() || end != text.data() + text.size() || value < kMinScale ||
+        value > kMaxScale) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Sets path to optarg made absolute; false after setting result's error
+// instead: an empty path, or a relative one when the start folder could not
+// be read.
+bool take_path(std::optional<std::string>& path, std::string_view what,
+               const std::string& start_folder, CommandLineResult& result) {
+    const std::string_view given(optarg);
+    path = absolute_path(optarg, start_folder);
+    if (given.empty() || path->empty()) {
+        result.error = "boxing: invalid " + std::string(what) + " '" + std::string(given) + "'" +
+                       (given.empty() ? ": it is empty" : ": the current folder cannot be read");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string absolute_path(const std::string& path, const std::string& start_folder) {
+    if (!path.empty() && path.front() == '/') {
+        return path;
+    }
+    if (start_folder.empty()) {
+        return "";
+    }
+    if (start_folder.back() == '/') {
+        return start_folder + path;
+    }
+    return start_folder + "/" + path;
+}
+
+CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
+                                     const std::string& start_folder) {
+    // getopt_long wants writable C strings and keeps its place in globals:
+    // optind = 0 starts it afresh, opterr = 0 keeps its own messages off.
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("boxing"));
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size()) - 1;
+    optind = 0;
+    opterr = 0;
+
+    CommandLineResult result;
+    CommandLine& options = result.options;
+    for (;;) {
+        const int code = getopt_long(argc, argv.data(), kShortOptions, kOptions, nullptr);
+        if (code == -1) {
+            break;
+        }
+        switch (code) {
+            case kHelp:
+                options.help = true;
+                break;
+            case kVersion:
+                options.version = true;
+                break;
+            case kFullScreen:
+                options.full_screen = true;
+                break;
+            case kWindow:
+                options.full_screen = false;
+                break;
+            case kScale:
+                options.scale = parse_scale(optarg);
+                if (!options.scale) {
+                    result.error = std::string("boxing: invalid scale '") + optarg +
+                                   "': a whole number from 1 to 8";
+                    return result;
+                }
+                break;
+            case kScreenshotDir:
+                if (!take_path(options.screenshot_dir, "screenshot folder", start_folder, result)) {
+                    return result;
+                }
+                break;
+            case kRecord:
+                if (!take_path(options.record_file, "recording file", start_folder, result)) {
+                    return result;
+                }
+                break;
+            case kReplay:
+                if (!take_path(options.replay_file, "recording file", start_folder, result)) {
+                    return result;
+                }
+                break;
+            case kHeadless:
+                options.headless = true;
+                break;
+            case ':':
+                result.error = "boxing: option '" + option_label(optopt) + "' requires an argument";
+                return result;
+            default: {
+                // '?': an unknown option (optopt 0 for a long one), or a
+                // long option without a value given one.
+                const option* known = find_option(optopt);
+                if (known != nullptr) {
+                    result.error =
+                        "boxing: option '" + option_label(optopt) + "' doesn't allow an argument";
+                } else if (optopt != 0) {
+                    result.error = std::string("boxing: invalid option -- '") +
+                                   static_cast<char>(optopt) + "'";
+                } else {
+                    result.error =
+                        std::string("boxing: unrecognized option '") + argv[optind - 1] + "'";
+                }
+                return result;
+            }
+        }
+    }
+    if (optind < argc) {
+        result.error = std::string("boxing: unexpected argument '") + argv[optind] + "'";
+    } else if (options.record_file && options.replay_file) {
+        result.error = "boxing: --record and --replay cannot be given together";
+    } else if (options.headless && !options.replay_file) {
+        result.error = "boxing: --headless plays a recording back: it needs --replay FILE";
+    }
+    return result;
+}
+
+std::string usage_text() {
+    return "Usage: boxing [OPTION]...\n"
+           "A boxing game for one player at the keyboard.\n"
+           "\n"
+           "      --fullscreen          start in full screen\n"
+           "      --window              start in a window\n"
+           "      --scale=N             the window's size as a whole factor of 640x480, 1 to 8\n"
+           "      --screenshot-dir=DIR  save screenshots (Print Screen) into DIR\n"
+           "      --record=FILE         record the session into FILE\n"
+           "      --replay=FILE         play the recording FILE back in the window\n"
+           "      --headless            with --replay: no window and no waiting; print the\n"
+           "                            outcome, exit 3 if the game no longer plays the same\n"
+           "  -h, --help                show this help and exit\n"
+           "  -V, --version             show the version and exit\n"
+           "\n"
+           "The window's size and full-screen state are remembered in\n"
+           "$XDG_CONFIG_HOME/boxing/boxing.conf (~/.config/boxing/boxing.conf), which may\n"
+           "also name the screenshot folder; options given here win for one run and are\n"
+           "not saved. Screenshots go to the Boxing folder in the pictures folder\n"
+           "unless another is given.\n";
+}
+
+std::string version_text() {
+    return "boxing " + program_version() + "\n";
+}

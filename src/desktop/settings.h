@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/command_line.h"
+#include "present/display_settings.h"
+
+// What the program remembers between runs, in the settings file: plain
+// "key = value" lines, with "#" starting a comment line.
+struct Settings {
+    DisplaySettings display;
+    // Where Print Screen saves its pictures: an absolute folder, or one
+    // starting with "~/"; empty for the pictures folder's Boxing folder.
+    std::string screenshot_dir;
+};
+
+enum class SettingType { kWholeNumber, kTrueFalse, kFolder };
+
+// One line of the settings file: its key, its type, its default (as the
+// file writes it) and the variable it fills. Exactly one of the three
+// variables is set, the one of its type.
+struct SettingEntry {
+    std::string_view name;
+    SettingType type;
+    std::string_view default_value;
+    std::string_view comment;  // the line written above it
+    int* whole_number = nullptr;
+    int minimum = 0;
+    int maximum = 0;
+    bool* true_false = nullptr;
+    std::string* folder = nullptr;
+};
+
+// The table of settings, filling the variables of settings.
+std::vector<SettingEntry> setting_table(Settings& settings);
+
+// Reads the text of a settings file into settings, every entry first taking
+// its default. Each malformed line, unknown key or bad value is one problem
+// line "FILE:LINE: what is wrong" and is otherwise ignored.
+std::vector<std::string> read_settings(std::string_view text, const std::string& file_name,
+                                       Settings& settings);
+
+// The settings file's text for settings: every entry with its comment.
+std::string write_settings(const Settings& settings);
+
+// The settings for one run: the remembered ones, with what the command line
+// gives in their place.
+Settings settings_for_run(const Settings& remembered, const CommandLine& options);
+
+// What to remember after a run: the remembered settings, with the window's
+// factor and full-screen state where the player changed them during the run
+// (what the command line gave for the run alone is not kept).
+Settings settings_to_remember(const Settings& remembered, const DisplaySettings& at_start,
+                              const DisplaySettings& at_end);
+
+// The settings file of a run: what was read, and whether it may be written
+// back at the end.
+struct SettingsFile {
+    std::string path;  // empty: no home folder to keep one in
+    Settings settings;
+    bool existed = false;
+    // False after a read error: a file that could not be read is left alone.
+    bool writable = true;
+    // Lines for standard error.
+    std::vector<std::string> problems;
+};
+
+// Reads path (empty: nothing to read). A missing file gives the defaults
+// quietly; one that cannot be read gives them with one problem line.
+SettingsFile load_settings_file(const std::string& path);
+
+// Writes settings to the file when they differ from what was read (or there
+// was no file), creating its folders with mode 0700. The problem line, or
+// empty.
+std::string save_settings_file(const SettingsFile& file, const Settings& settings);

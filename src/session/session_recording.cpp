@@ -1,0 +1,120 @@
+#include "session/session_recording.h"
+
+#include <cstdio>
+
+#include "console/checkpoint.h"
+#include "game/game_script.h"
+#include "game/outcome.h"
+#include "game/pacer.h"
+#include "host/version.h"
+
+namespace {
+
+OutcomeReader outcome_of(Console& console, const GameCells& cells) {
+    // end_program has made the display page the active one.
+    return [&console, &cells] { return game_outcome(cells, console.screen.active()); };
+}
+
+// Time for a run without a window: it moves only when the script waits, by
+// as much as the wait asks, so that nothing waits for real. It plays the
+// host's part too: once the script asks to end, the stop is ordered.
+class HeadlessClock : public Clock {
+  public:
+    uint32_t ticks() override { return now_; }
+    void delay(uint32_t ms) override {
+        now_ += ms;
+        if (flags == nullptr) {
+            return;
+        }
+        if (flags->exit_requested.load() != 0 || (flags->threads_stopped.load() & 1) != 0) {
+            flags->stop_ordered.store(1);
+        }
+        // Typed input that found the refresh held waits for one; none comes.
+        if (flags->auto_display.load() == -1) {
+            flags->auto_display.store(0);
+        }
+    }
+    ConsoleFlags* flags = nullptr;
+
+  private:
+    uint32_t now_ = 0;
+};
+
+// The game raises no error of its own; should one come all the same, it is
+// told on standard error and answered Yes.
+class HeadlessDialogs : public Dialogs {
+  public:
+    explicit HeadlessDialogs(std::FILE* err) : err_(err) {}
+    bool ask_yes_no(const std::string& caption, const std::string& text) override {
+        show_message(caption, text);
+        return true;
+    }
+    void show_message(const std::string& caption, const std::string& text) override {
+        std::fprintf(err_, "boxing: %s: %s\n", caption.c_str(), text.c_str());
+    }
+
+  private:
+    std::FILE* err_;
+};
+
+}  // namespace
+
+bool SessionRecording::open(const SessionRequest& options) {
+    std::string error;
+    if (options.record_file) {
+        file_ = RecordingFile::create(*options.record_file, program_version(), error);
+    } else if (options.replay_file) {
+        replay_name_ = *options.replay_file;
+        RecordingRead read = load_recording(replay_name_);
+        replay_ = std::move(read.recording);
+        error = read.error;
+        headless_ = options.headless;
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "boxing: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int replay_headless(const Recording& recording, const std::string& name, std::FILE* out,
+                    std::FILE* err) {
+    HeadlessClock clock;
+    HeadlessDialogs dialogs(err);
+    Console console(clock, dialogs);
+    clock.flags = &console.flags;
+    console.errors.on_critical = [&console](const CriticalError& error) {
+        end_on_critical_error(console, error);
+    };
+    GameCells cells;
+    Replayer replayer(console, recording, outcome_of(console, cells), true);
+    console.observer = &replayer;
+    NoWaitPacer pacer;
+    try {
+        run_game(console, pacer, cells);
+    } catch (const ProgramStopped&) {
+    }
+    return report_replay(replayer.verdict(), name, out, err);
+}
+
+int SessionRecording::run_headless() {
+    return replay_headless(*replay_, replay_name_, stdout, stderr);
+}
+
+void SessionRecording::observe(Console& console, const GameCells& cells) {
+    if (file_) {
+        recorder_ = std::make_unique<Recorder>(console, *file_, outcome_of(console, cells));
+        console.observer = recorder_.get();
+    } else if (replay_) {
+        replayer_ =
+            std::make_unique<Replayer>(console, *replay_, outcome_of(console, cells), false);
+        console.observer = replayer_.get();
+    }
+}
+
+int SessionRecording::exit_code(int host_code) {
+    if (!replayer_ || host_code != 0) {
+        return host_code;
+    }
+    return report_replay(replayer_->verdict(), replay_name_, stdout, stderr);
+}

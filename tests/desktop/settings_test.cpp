@@ -1,0 +1,265 @@
+#include "desktop/settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/files.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct ReadCase {
+    std::string text;
+    int scale;
+    bool full_screen;
+    std::string screenshot_dir;
+    std::vector<std::string> problems;
+};
+
+TEST(Settings, ReadFillsTheVariablesAndReportsBadLines) {
+    const std::vector<ReadCase> cases = {
+        {"", 0, false, "", {}},
+        {"scale = 3\nfullscreen = true\nscreenshot_dir = /srv/shots\n", 3, true, "/srv/shots", {}},
+        {"  # a comment\n\n\tscale=2  \r\nfullscreen=false", 2, false, "", {}},
+        {"screenshot_dir = ~/Pictures/fights #1\n", 0, false, "~/Pictures/fights #1", {}},
+        {"scale = 4\nscale = 5\n", 5, false, "", {}},
+        {"scale 3\n", 0, false, "", {"f:1: not a 'key = value' line, ignored"}},
+        {"\ncolour = red\n", 0, false, "", {"f:2: unknown setting 'colour', ignored"}},
+        {"scale = 2\nscale = 9\nscale = 2.5\nscale = x\nscale =\n",
+         2,
+         false,
+         "",
+         {"f:2: invalid scale '9' (a whole number from 0 to 8), ignored",
+          "f:3: invalid scale '2.5' (a whole number from 0 to 8), ignored",
+          "f:4: invalid scale 'x' (a whole number from 0 to 8), ignored",
+          "f:5: invalid scale '' (a whole number from 0 to 8), ignored"}},
+        {"fullscreen = yes\n",
+         0,
+         false,
+         "",
+         {"f:1: invalid fullscreen 'yes' (true or false), ignored"}},
+        {"screenshot_dir = shots\n",
+         0,
+         false,
+         "",
+         {"f:1: invalid screenshot_dir 'shots' (an absolute folder, one starting with ~/, or "
+          "nothing), ignored"}},
+        {"= 3\nfullscreen = true\n", 0, true, "", {"f:1: unknown setting '', ignored"}},
+    };
+    for (const ReadCase& c : cases) {
+        Settings settings;
+        settings.display.scale = 7;  // every entry starts from its default
+        const std::vector<std::string> problems = read_settings(c.text, "f", settings);
+        EXPECT_EQ(settings.display.scale, c.scale) << c.text;
+        EXPECT_EQ(settings.display.full_screen, c.full_screen) << c.text;
+        EXPECT_EQ(settings.screenshot_dir, c.screenshot_dir) << c.text;
+        EXPECT_EQ(problems, c.problems) << c.text;
+    }
+}
+
+TEST(Settings, WrittenTextReadsBackTheSame) {
+    Settings written;
+    written.display.scale = 5;
+    written.display.full_screen = true;
+    written.screenshot_dir = "/home/player/my shots = #1";
+    Settings read;
+    EXPECT_TRUE(read_settings(write_settings(written), "f", read).empty());
+    EXPECT_EQ(write_settings(read), write_settings(written));
+    EXPECT_EQ(read.display.scale, 5);
+    EXPECT_TRUE(read.display.full_screen);
+    EXPECT_EQ(read.screenshot_dir, written.screenshot_dir);
+
+    // Every key is written with the comment that says what it is.
+    const std::string defaults = write_settings(Settings{});
+    EXPECT_NE(defaults.find("\nscale = 0\n"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("\nfullscreen = false\n"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("\nscreenshot_dir =\n"), std::string::npos) << defaults;
+}
+
+TEST(Settings, CommandLineWinsForTheRunAndIsNotRemembered) {
+    Settings remembered;
+    remembered.display.scale = 2;
+    remembered.screenshot_dir = "/srv/shots";
+    CommandLine options;
+    options.full_screen = true;
+    options.scale = 4;
+    options.screenshot_dir = "/tmp/today";
+    const Settings run = settings_for_run(remembered, options);
+    EXPECT_EQ(run.display.scale, 4);
+    EXPECT_TRUE(run.display.full_screen);
+    EXPECT_EQ(run.screenshot_dir, "/tmp/today");
+    EXPECT_EQ(settings_for_run(remembered, CommandLine{}).display.scale, 2);
+
+    struct Case {
+        DisplaySettings at_end;
+        int kept_scale;
+        bool kept_full_screen;
+    };
+    // The run started at factor 4 in full screen, from the command line.
+    const std::vector<Case> cases = {
+        {{4, true}, 2, false},   // left as it started: the file keeps its values
+        {{4, false}, 2, false},  // Alt+Enter back to the window
+        {{3, true}, 3, false},   // a resize
+    };
+    for (const Case& c : cases) {
+        const Settings kept = settings_to_remember(remembered, run.display, c.at_end);
+        EXPECT_EQ(kept.display.scale, c.kept_scale);
+        EXPECT_EQ(kept.display.full_screen, c.kept_full_screen);
+        EXPECT_EQ(kept.screenshot_dir, "/srv/shots");
+    }
+    const Settings toggled =
+        settings_to_remember(Settings{}, DisplaySettings{0, false}, DisplaySettings{0, true});
+    EXPECT_TRUE(toggled.display.full_screen);
+}
+
+TEST(SettingsFile, SaveCreatesPrivateFoldersAndLoadReadsItBack) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("config/boxing/boxing.conf");
+    const SettingsFile first = load_settings_file(path);
+    EXPECT_FALSE(first.existed);
+    EXPECT_TRUE(first.problems.empty());
+
+    Settings changed = first.settings;
+    changed.display.full_screen = true;
+    EXPECT_EQ(save_settings_file(first, changed), "");
+    for (const char* made : {"config", "config/boxing"}) {
+        struct stat status {};
+        ASSERT_EQ(stat(folder.file(made).c_str(), &status), 0) << made;
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << made;
+    }
+    const SettingsFile second = load_settings_file(path);
+    EXPECT_TRUE(second.existed);
+    EXPECT_TRUE(second.problems.empty());
+    EXPECT_TRUE(second.settings.display.full_screen);
+
+    // Nothing changed: the file, with the player's own lines, stays as it is.
+    write_text(path, read_text(path) + "# my note\nbogus\n");
+    const SettingsFile edited = load_settings_file(path);
+    EXPECT_EQ(edited.problems.size(), 1u);
+    EXPECT_EQ(save_settings_file(edited, edited.settings), "");
+    EXPECT_NE(read_text(path).find("# my note\nbogus\n"), std::string::npos);
+}
+
+TEST(SettingsFile, UnreadableFileGivesTheDefaultsAndIsLeftAlone) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("boxing.conf");
+    std::filesystem::create_directory(path);
+    const SettingsFile file = load_settings_file(path);
+    ASSERT_EQ(file.problems.size(), 1u);
+    EXPECT_EQ(file.problems[0], "boxing: cannot read " + path +
+                                    ": Is a directory; playing with the default settings");
+    EXPECT_EQ(file.settings.display.scale, 0);
+    Settings changed = file.settings;
+    changed.display.scale = 3;
+    EXPECT_EQ(save_settings_file(file, changed), "");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST(SettingsFile, UnwritableFolderIsReportedOnce) {
+    // A file where the configuration folder should be: as root too, nothing
+    // can be made under it. Found at the start, it is reported there.
+    TemporaryFolder folder;
+    write_text(folder.file("config"), "not a folder");
+    const std::string path = folder.file("config/boxing/boxing.conf");
+    const SettingsFile blocked = load_settings_file(path);
+    EXPECT_EQ(blocked.problems,
+              std::vector<std::string>{"boxing: cannot read " + path +
+                                       ": Not a directory; playing with the default settings"});
+    Settings changed = blocked.settings;
+    changed.display.full_screen = true;
+    EXPECT_EQ(save_settings_file(blocked, changed), "");
+
+    // Blocked after the start, it is reported at the save.
+    const std::string later_path = folder.file("later/boxing/boxing.conf");
+    const SettingsFile later = load_settings_file(later_path);
+    EXPECT_TRUE(later.problems.empty());
+    write_text(folder.file("later"), "not a folder");
+    EXPECT_EQ(save_settings_file(later, changed),
+              "boxing: cannot save the settings in " + later_path + ": Not a directory");
+}
+
+TEST(SettingsFile, NoHomeFolderMeansNothingRemembered) {
+    const SettingsFile file = load_settings_file("");
+    EXPECT_EQ(file.problems,
+              std::vector<std::string>{"boxing: no home folder: the settings are not remembered"});
+    EXPECT_EQ(save_settings_file(file, file.settings), "");
+}
+
+// Runs write_file_atomically in a child process whose files may not grow
+// past 100 bytes: the write of a longer text gets SIGXFSZ, which ends the
+// child in the middle of the save, or, with the signal ignored, fails as on
+// a full disk. Returns the child's wait status.
+int save_with_a_file_size_limit(const std::string& path, bool ignore_signal) {
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        rlimit small{100, 100};
+        setrlimit(RLIMIT_FSIZE, &small);
+        if (ignore_signal) {
+            signal(SIGXFSZ, SIG_IGN);
+        }
+        const std::string error = write_file_atomically(path, std::string(100000, 'x'));
+        _exit(error == "File too large" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(SettingsFile, InterruptedSaveLeavesTheOldFileWhole) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("boxing.conf");
+    const std::string old_text = write_settings(Settings{});
+    write_text(path, old_text);
+
+    const int killed = save_with_a_file_size_limit(path, false);
+    ASSERT_TRUE(WIFSIGNALED(killed));
+    EXPECT_EQ(WTERMSIG(killed), SIGXFSZ);
+    EXPECT_EQ(read_text(path), old_text);
+
+    const int full = save_with_a_file_size_limit(path, true);
+    ASSERT_TRUE(WIFEXITED(full));
+    EXPECT_EQ(WEXITSTATUS(full), 0) << "the failed write was not reported as such";
+    EXPECT_EQ(read_text(path), old_text);
+    // The failed save took its temporary file away; only the killed one's is left.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 2);
+}
+
+TEST(Files, ReadSmallFileRefusesWhatIsNoSmallFile) {
+    TemporaryFolder folder;
+    write_text(folder.file("big"), std::string(200, 'x'));
+    ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(read_small_file(folder.file("absent"), 100).missing);
+    EXPECT_EQ(read_small_file(folder.file("big"), 100).error, "File too large");
+    EXPECT_EQ(read_small_file(folder.file("big"), 200).text, std::string(200, 'x'));
+    // A named pipe with no writer would block an ordinary open.
+    EXPECT_EQ(read_small_file(folder.file("pipe"), 100).error, "not a regular file");
+}
+
+}  // namespace

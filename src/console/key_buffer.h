@@ -1,10 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "console/atomic_byte.h"
 
 // LowMemory: a zeroed byte block standing for a PC's first megabyte and the
 // 64 KB above it. The KeyBuffer, the keyboard flag bytes and the tick count
@@ -51,9 +52,7 @@ class KeyBuffer {
     uint8_t tail() const;
 
   private:
-    std::atomic_ref<uint8_t> position(size_t address) const {
-        return std::atomic_ref<uint8_t>(memory_[address]);
-    }
+    AtomicByte position(size_t address) const { return AtomicByte(memory_[address]); }
     static uint8_t next(uint8_t position) { return position == kLast ? kFirst : position + 2; }
 
     LowMemory& memory_;

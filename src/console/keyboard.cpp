@@ -1,8 +1,8 @@
 #include "console/keyboard.h"
 
 #include <algorithm>
-#include <atomic>
 
+#include "console/atomic_byte.h"
 #include "console/code_page_437.h"
 #include "console/key_table.h"
 
@@ -58,7 +58,7 @@ int32_t navigation_code(int sdl_key) {
 
 void store_byte(LowMemory& memory, size_t address, uint8_t value) {
     // The program thread may look at LowMemory while the host writes it.
-    std::atomic_ref<uint8_t>(memory[address]).store(value, std::memory_order_relaxed);
+    AtomicByte(memory[address]).store(value, std::memory_order_relaxed);
 }
 
 uint8_t bit(bool on, int position) {

@@ -1,7 +1,7 @@
 #include "input/random.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "console/checkpoint.h"
 #include "input/line_input.h"
@@ -26,7 +26,8 @@ float random_single(Console& console, float x, bool given) {
         return generator_value(console.generator_state);
     }
     if (x < 0.0f) {
-        uint32_t bits = std::bit_cast<uint32_t>(x);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
         console.generator_state = (bits & 0xFFFFFF) + (bits >> 24);
     }
     console.generator_state = (console.generator_state * 16598013u + 12820163u) & 0xFFFFFF;
@@ -40,7 +41,9 @@ void randomize(Console& console, double seed, bool given) {
     uint32_t& state = console.generator_state;
     if (given) {
         // Only the sign, exponent and top of the fraction reach the state.
-        uint32_t high = static_cast<uint32_t>(std::bit_cast<uint64_t>(seed) >> 32);
+        uint64_t seed_bits = 0;
+        std::memcpy(&seed_bits, &seed, sizeof seed_bits);
+        uint32_t high = static_cast<uint32_t>(seed_bits >> 32);
         uint32_t folded = (high ^ (high >> 16)) & 0xFFFF;
         state = (state & 0xFF) | (folded << 8);
         return;

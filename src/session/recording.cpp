@@ -1,9 +1,15 @@
 #include "session/recording.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <limits>
+#include <locale>
+#include <sstream>
 
 namespace {
 
@@ -37,6 +43,33 @@ bool parse_number(std::string_view text, Number& value) {
     const char* end = text.data() + text.size();
     auto [stop, problem] = std::from_chars(text.data(), end, value);
     return !text.empty() && problem == std::errc() && stop == end;
+}
+
+// A decimal number as from_chars reads one (the browser build's library
+// reads no floating-point numbers that way): digits with an optional sign,
+// point and exponent, nothing before or after, in the C locale's notation
+// whatever the locale.
+bool parse_number(std::string_view text, double& value) {
+    std::string_view magnitude = text.starts_with('-') ? text.substr(1) : text;
+    std::string lower(magnitude);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    if (lower == "nan" || lower == "inf" || lower == "infinity") {
+        const double special = lower == "nan" ? std::numeric_limits<double>::quiet_NaN()
+                                              : std::numeric_limits<double>::infinity();
+        value = text.starts_with('-') ? -special : special;
+        return true;
+    }
+    if (text.empty() || text.size() > 64 || text.front() == '+' ||
+        text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
+        return false;
+    }
+    const std::string copy(text);
+    std::istringstream in(copy);
+    in.imbue(std::locale::classic());
+    in >> value;
+    return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 
 std::string quoted(std::string_view text) {
@@ -264,11 +297,21 @@ bool Reader::finish() {
     return true;
 }
 
+// The shortest text with a point that reads back as the same double (a seed
+// is a time of day: no exponent is ever needed).
 std::string number_text(double value) {
-    char buffer[64];
-    // The shortest text that reads back as the same double.
-    auto [end, problem] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return problem == std::errc() ? std::string(buffer, end) : std::string("0");
+    std::string text;
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        out << std::fixed << std::setprecision(decimals) << value;
+        text = out.str();
+        double back = 0;
+        if (parse_number(text, back) && back == value) {
+            break;
+        }
+    }
+    return text;
 }
 
 std::string position_text(const ScriptPosition& at) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "console/checkpoint.h"
@@ -67,8 +67,11 @@ TEST_F(RandomTest, SeedZeroKeepsTheLowByte) {
 
 TEST_F(RandomTest, SeedUsesOnlyTheHighHalfOfTheDouble) {
     double seed = 43210.5;
-    uint64_t bits = std::bit_cast<uint64_t>(seed);
-    double neighbour = std::bit_cast<double>(bits ^ 0xFFFFFFFFu);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &seed, sizeof bits);
+    bits ^= 0xFFFFFFFFu;
+    double neighbour = 0;
+    std::memcpy(&neighbour, &bits, sizeof neighbour);
     ASSERT_NE(seed, neighbour);
     Console other(clock, dialogs);
     randomize(console, seed, true);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "console/atomic_byte.h"
 #include "console/checkpoint.h"
 #include "desktop/clock_base_start.h"
 #include "desktop/screenshot.h"
@@ -359,7 +360,7 @@ void SdlHost::update_tick_count() {
     uint32_t ms = console_.clock_base.ms_since_midnight(SDL_GetTicks());
     auto ticks = static_cast<int64_t>(ms * 0.0182);
     for (size_t byte = 0; byte < 3; ++byte) {
-        std::atomic_ref<uint8_t>(console_.memory[LowMemory::kTickCount + byte])
+        AtomicByte(console_.memory[LowMemory::kTickCount + byte])
             .store(static_cast<uint8_t>(ticks >> (8 * byte)), std::memory_order_relaxed);
     }
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+
+// What the host owes the program thread, whatever the platform, with a
+// window or with none. Each host pass (and the headless machine at each wait
+// of the program thread) does them, so that the handshakes of the console
+// always come to their end.
+
+// The program asks to end: end_program's key, Ctrl+Break, a No in the error
+// dialog, or a program body that returned.
+bool program_asks_to_end(const ConsoleFlags& flags);
+
+// Ends the program thread's run: it stops at its next checkpoint or wait.
+void order_stop(ConsoleFlags& flags);
+
+// Answers a set_screen_mode that waits for the refresh to keep off the pages.
+void answer_display_pause(Screen& screen);
+
+// After a refresh (or where there is none to make): typed input that asked
+// for one more refresh (auto_display -1) has had it. Returns auto_display as
+// it was.
+int32_t refresh_done(ConsoleFlags& flags);
+
+// The 18.2-per-second tick count in LowMemory, from the clock's ticks.
+void update_tick_count(Console& console, uint32_t ticks);
+
+// The duties of a run with no window: the stop once the program asks to
+// end, and the refresh that typed input waits for, which never comes.
+void headless_duties(Console& console);

@@ -1,0 +1,74 @@
+#include <emscripten.h>
+
+#include "game/game_script.h"
+#include "game/real_pacer.h"
+#include "platform/web/web_host.h"
+
+// The page's side (page.js) calls these with the host it was given at start
+// and the key event's own fields.
+namespace {
+
+// The modifier bits of web_key_event, as page.js packs them.
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+constexpr int kAlt = 4;
+constexpr int kAltGraph = 8;
+constexpr int kCapsLock = 16;
+constexpr int kNumLock = 32;
+
+// The viewport in device pixels: the window's size.
+EM_JS(int, viewport_width, (),
+      { return Math.round(window.innerWidth * (window.devicePixelRatio || 1)); });
+EM_JS(int, viewport_height, (),
+      { return Math.round(window.innerHeight * (window.devicePixelRatio || 1)); });
+
+EM_JS(void, hand_host_to_page, (WebHost * host), {
+    Module.host = host;
+    if (Module.onHostStarted) {
+        Module.onHostStarted();
+    }
+});
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int web_key_event(WebHost* host, int down, int repeat, const char* code,
+                                       const char* key, int modifiers) {
+    BrowserKey event{code,
+                     key,
+                     (modifiers & kShift) != 0,
+                     (modifiers & kCtrl) != 0,
+                     (modifiers & kAlt) != 0,
+                     (modifiers & kAltGraph) != 0};
+    return static_cast<int>(host->key_event(
+        down != 0, repeat != 0, event, (modifiers & kCapsLock) != 0, (modifiers & kNumLock) != 0));
+}
+
+EMSCRIPTEN_KEEPALIVE void web_resize(WebHost* host, int width, int height) {
+    host->resize({width, height});
+}
+
+EMSCRIPTEN_KEEPALIVE void web_focus(WebHost* host, int on) {
+    host->focus(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_click(WebHost* host, int x, int y) {
+    host->click(x, y);
+}
+
+}  // extern "C"
+
+int main() {
+    // The host and the game's cells live as long as the page: the browser
+    // ends them with the tab, and main returns at once to leave the main
+    // thread to the page.
+    auto* cells = new GameCells;
+    auto* host = new WebHost([cells](Console& console) {
+        RealPacer pacer;
+        run_game(console, pacer, *cells);
+    });
+    host->start({viewport_width(), viewport_height()});
+    hand_host_to_page(host);
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+
+#include "present/display_layout.h"
+
+namespace {
+
+// The local time of day in milliseconds: the timer's clock base. Read at
+// once rather than waiting for the wall clock's next second, as the page has
+// its milliseconds and must not hold the main thread.
+EM_JS(int, local_ms_since_midnight, (), {
+    const now = new Date();
+    return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
+           now.getMilliseconds();
+});
+
+// The program has ended: the page says so and offers to start again.
+EM_JS(void, tell_page_program_ended, (int exit_code, const char* message), {
+    if (Module.onProgramEnd) {
+        Module.onProgramEnd(exit_code, UTF8ToString(message));
+    }
+});
+
+}  // namespace
+
+WebHost::WebHost(ProgramBody body) : body_(std::move(body)), host_(clock_, &bell_) {}
+
+WebHost::~WebHost() {
+    if (program_thread_.joinable()) {
+        host_.order_stop();
+        program_thread_.join();
+    }
+}
+
+void WebHost::start(Size viewport) {
+    Console& console = host_.console();
+    console.clock_base.base_ticks = clock_.ticks();
+    console.clock_base.base_ms = local_ms_since_midnight();
+    // The browser's own repeat is not used (key_event says why): the host
+    // repeats held keys as on the desktop.
+    // No desktop size: the page's full screen is the browser's, not the
+    // refresh's; the window always fills the viewport.
+    host_.start(window_, Size{}, DisplaySettings{}, KeyboardTakeOver{});
+    host_.route(HostEvent::resize(viewport.width, viewport.height), clock_.ticks());
+    console.flags.host_running.store(1);
+    program_thread_ = std::thread([this] {
+        host_.run_program(body_);
+        program_done_.store(true);
+    });
+    // 0 frames a second: the browser's animation frames.
+    emscripten_set_main_loop_arg(&WebHost::frame, this, 0, false);
+}
+
+void WebHost::frame(void* host) {
+    static_cast<WebHost*>(host)->pass();
+}
+
+void WebHost::pass() {
+    const uint32_t now = clock_.ticks();
+    host_.begin_pass(now);
+    bell_.play_pending();
+    if (stopping_) {
+        if (program_done_.load()) {
+            finish();
+        }
+        return;
+    }
+    if (host_.program_ends()) {
+        host_.order_stop();
+        stopping_ = true;
+        return;
+    }
+    odd_pass_ = !odd_pass_;
+    if (odd_pass_) {
+        if (!host_.refresh()) {
+            std::fprintf(stderr, "%s\n", host_.failure_message().c_str());
+        }
+    } else {
+        event_pass(now);
+    }
+}
+
+void WebHost::event_pass(uint32_t now) {
+    host_.route(HostEvent::lock_keys(caps_lock_, num_lock_), now);
+    std::vector<HostEvent> events;
+    events.swap(events_);
+    for (const HostEvent& event : events) {
+        host_.route(event, now);
+    }
+    host_.repeat_keys(now);
+}
+
+void WebHost::finish() {
+    program_thread_.join();
+    host_.console().flags.host_running.store(0);
+    emscripten_cancel_main_loop();
+    tell_page_program_ended(host_.exit_code(), host_.failure_message().c_str());
+}
+
+KeyAnswer WebHost::key_event(bool down, bool repeat, const BrowserKey& key, bool caps_lock,
+                             bool num_lock) {
+    caps_lock_ = caps_lock;
+    num_lock_ = num_lock;
+    const std::string place(key.code);
+    std::optional<ProgramKey> translated = translate_browser_key(key);
+    if (!down) {
+        auto held = held_.find(place);
+        if (held == held_.end()) {
+            return translated ? KeyAnswer::kTaken : KeyAnswer::kLeave;
+        }
+        events_.push_back(HostEvent::key_up(held->second));
+        held_.erase(held);
+        return KeyAnswer::kTaken;
+    }
+    if (!translated) {
+        return KeyAnswer::kLeave;
+    }
+    // The browser's full screen follows the player's gesture at once, in
+    // the key's own event, the only time a page may ask for it.
+    if (is_full_screen_key(translated->key, key.alt)) {
+        return repeat ? KeyAnswer::kTaken : KeyAnswer::kToggleFullScreen;
+    }
+    if (repeat) {
+        return KeyAnswer::kTaken;
+    }
+    held_[place] = translated->key;
+    events_.push_back(HostEvent::key_down(translated->key, translated->text, key.alt));
+    if (translated->key == 0) {
+        // Text without a key number of its own: there is no key to release.
+        held_.erase(place);
+    }
+    return KeyAnswer::kTaken;
+}
+
+void WebHost::resize(Size viewport) {
+    events_.push_back(HostEvent::resize(viewport.width, viewport.height));
+}
+
+void WebHost::focus(bool on) {
+    if (!on) {
+        // Keys held while the page loses the keyboard are released
+        // elsewhere; the program lets go of them now.
+        for (const auto& [place, key] : held_) {
+            events_.push_back(HostEvent::key_up(key));
+        }
+        held_.clear();
+    }
+    events_.push_back(HostEvent::focus(on));
+}
+
+void WebHost::click(int x, int y) {
+    events_.push_back(HostEvent::click(x, y));
+}

@@ -94,7 +94,9 @@ void WebHost::event_pass(uint32_t now) {
 }
 
 void WebHost::finish() {
-    program_thread_.join();
+    // The program thread has done its last work: no need to wait for it on
+    // the main thread, which must not block.
+    program_thread_.detach();
     host_.console().flags.host_running.store(0);
     emscripten_cancel_main_loop();
     tell_page_program_ended(host_.exit_code(), host_.failure_message().c_str());

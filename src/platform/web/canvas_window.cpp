@@ -27,6 +27,7 @@ PixelRect clipped(const PixelRect& rect, int width, int height) {
 
 // The canvas's backing store takes the surface's size; its size on the page
 // is that in CSS pixels, so that one surface pixel is one device pixel.
+// clang-format off
 EM_JS(void, size_canvas, (int width, int height), {
     const canvas = Module.canvas;
     canvas.width = width;
@@ -34,12 +35,14 @@ EM_JS(void, size_canvas, (int width, int height), {
     const ratio = window.devicePixelRatio || 1;
     canvas.style.width = (width / ratio) + "px";
     canvas.style.height = (height / ratio) + "px";
-    Module.canvasContext = canvas.getContext("2d", {alpha : false});
+    Module.canvasContext = canvas.getContext("2d", {alpha: false});
 });
+// clang-format on
 
 // Copies the rows of one rectangle out of the program's memory onto the
 // canvas. The memory is shared with the program thread, which ImageData
 // cannot hold: the rows are copied into one of its own.
+// clang-format off
 EM_JS(void, put_rows,
       (const uint8_t* pixels, int surface_width, int x, int y, int width, int height), {
           const context = Module.canvasContext;
@@ -55,10 +58,19 @@ EM_JS(void, put_rows,
               }
           }
           context.putImageData(image, x, y);
+          // For the figures: when the first frame came, and how much is put
+          // on the canvas.
+          if (!Module.firstFrameTime) {
+              Module.firstFrameTime = performance.now();
+          }
+          Module.pixelsPut = (Module.pixelsPut || 0) + width * height;
       });
+// clang-format on
 
+// clang-format off
 EM_JS(void, show_canvas_cursor, (bool shown),
       { Module.canvas.style.cursor = shown ? "default" : "none"; });
+// clang-format on
 
 bool CanvasWindow::set_video_mode(const VideoModeRequest& request) {
     width_ = std::max(request.width, 1);

@@ -1,5 +1,10 @@
 #include <emscripten.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
 #include "game/game_script.h"
 #include "game/real_pacer.h"
 #include "platform/web/web_host.h"
@@ -17,17 +22,49 @@ constexpr int kCapsLock = 16;
 constexpr int kNumLock = 32;
 
 // The viewport in device pixels: the window's size.
+// clang-format off
 EM_JS(int, viewport_width, (),
       { return Math.round(window.innerWidth * (window.devicePixelRatio || 1)); });
+// clang-format on
+// clang-format off
 EM_JS(int, viewport_height, (),
       { return Math.round(window.innerHeight * (window.devicePixelRatio || 1)); });
+// clang-format on
 
+// "#pace-figures" after the page's address: the program thread measures
+// the pacer's sleeps instead of running the game (tests/web/web_figures.mjs).
+// clang-format off
+EM_JS(bool, page_asks_for_pace_figures, (), { return location.hash == "#pace-figures"; });
+// clang-format on
+
+// The pacer's 10 ms sleep as the browser gives it: how late it wakes, over
+// many sleeps, printed as one line for the figures script.
+void measure_pace() {
+    constexpr int kSleeps = 300;
+    SteadyPaceTime time;
+    std::vector<double> waits;
+    for (int sleep = 0; sleep < kSleeps; ++sleep) {
+        const auto start = time.now();
+        time.sleep_until(start + std::chrono::milliseconds(10));
+        waits.push_back(std::chrono::duration<double, std::milli>(time.now() - start).count());
+    }
+    std::sort(waits.begin(), waits.end());
+    double sum = 0;
+    for (double wait : waits) {
+        sum += wait;
+    }
+    std::printf("pace figures: %d sleeps of 10 ms: mean %.3f ms, p95 %.3f ms, max %.3f ms\n",
+                kSleeps, sum / kSleeps, waits[kSleeps * 95 / 100], waits.back());
+}
+
+// clang-format off
 EM_JS(void, hand_host_to_page, (WebHost * host), {
     Module.host = host;
     if (Module.onHostStarted) {
         Module.onHostStarted();
     }
 });
+// clang-format on
 
 }  // namespace
 
@@ -64,7 +101,12 @@ int main() {
     // ends them with the tab, and main returns at once to leave the main
     // thread to the page.
     auto* cells = new GameCells;
-    auto* host = new WebHost([cells](Console& console) {
+    const bool pace_figures = page_asks_for_pace_figures();
+    auto* host = new WebHost([cells, pace_figures](Console& console) {
+        if (pace_figures) {
+            measure_pace();
+            return;
+        }
         RealPacer pacer;
         run_game(console, pacer, *cells);
     });

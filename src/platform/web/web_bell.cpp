@@ -5,6 +5,7 @@
 #include "present/tone.h"
 
 // Queues the samples after whatever the page's audio still has to play.
+// clang-format off
 EM_JS(void, play_samples, (const int16_t* samples, int count, int rate), {
     const audio = Module.audio;
     if (!audio || count <= 0) {
@@ -23,6 +24,7 @@ EM_JS(void, play_samples, (const int16_t* samples, int count, int rate), {
     source.start(start);
     Module.audioEnd = start + count / rate;
 });
+// clang-format on
 
 void WebBell::sound(const Tone& tone) {
     std::lock_guard<std::mutex> lock(mutex_);

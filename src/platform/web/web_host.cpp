@@ -11,18 +11,22 @@ namespace {
 // The local time of day in milliseconds: the timer's clock base. Read at
 // once rather than waiting for the wall clock's next second, as the page has
 // its milliseconds and must not hold the main thread.
+// clang-format off
 EM_JS(int, local_ms_since_midnight, (), {
     const now = new Date();
     return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
            now.getMilliseconds();
 });
+// clang-format on
 
 // The program has ended: the page says so and offers to start again.
+// clang-format off
 EM_JS(void, tell_page_program_ended, (int exit_code, const char* message), {
     if (Module.onProgramEnd) {
         Module.onProgramEnd(exit_code, UTF8ToString(message));
     }
 });
+// clang-format on
 
 }  // namespace
 

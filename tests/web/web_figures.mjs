@@ -1,0 +1,171 @@
+// The browser build's figures, measured in one run against a site served on
+// localhost: the first frame after navigation, the bytes a first visit
+// transfers, the pacer's 10 ms sleep in the browser, and the processor use
+// of the whole browser during a round at factor 2 with what the refresh puts
+// on the canvas. Each is measured several times; the spread is printed.
+//
+// Usage: node web_figures.mjs SITE_URL [--screenshot FILE] [--repeat N]
+import fs from "node:fs";
+import puppeteer from "puppeteer-core";
+
+import { CHROMIUM, Game, reachMenu, sleep } from "./browser_game.mjs";
+import { ScreenReader } from "./screen_reader.mjs";
+import { REPO } from "./browser_game.mjs";
+
+function spread(values, digits = 1) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mean = values.reduce((a, b) => a + b, 0) / values.length;
+  const fixed = (value) => value.toFixed(digits);
+  return `mean ${fixed(mean)}, min ${fixed(sorted[0])}, max ${fixed(sorted.at(-1))} ` +
+    `(${values.length} runs: ${values.map(fixed).join(" ")})`;
+}
+
+// Processor seconds of a process and all its descendants, from /proc.
+function treeCpuSeconds(rootPid) {
+  const children = new Map();
+  const seconds = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+    } catch {
+      continue;
+    }
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const pid = Number(entry), parent = Number(fields[1]);
+    seconds.set(pid, (Number(fields[11]) + Number(fields[12])) / 100);
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(pid);
+  }
+  let total = 0;
+  const queue = [rootPid];
+  while (queue.length) {
+    const pid = queue.pop();
+    total += seconds.get(pid) || 0;
+    queue.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+async function newGame(browser, url, reader, viewport) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  const game = new Game({ reader, note: () => {} }, page, url);
+  return { context, page, game };
+}
+
+async function firstFrames(browser, url, reader, repeat) {
+  const firstFrame = [], difficulty = [], transferred = [];
+  for (let run = 0; run < repeat; run++) {
+    const { context, page, game } = await newGame(browser, url, reader,
+      { width: 640, height: 480, deviceScaleFactor: 1 });
+    await game.open();
+    // The difficulty screen's first row drawn, seen at an animation frame.
+    const shown = await page.waitForFunction(() => {
+      const data = document.getElementById("screen").getContext("2d")
+        .getImageData(0, 0, 640, 16).data;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] || data[i + 1] || data[i + 2]) return performance.now();
+      }
+      return false;
+    }, { polling: "raf", timeout: 10000 });
+    difficulty.push(await shown.jsonValue());
+    firstFrame.push(await page.evaluate(() => Module.firstFrameTime));
+    // A fresh context has an empty cache: what a first visit transfers.
+    transferred.push(await page.evaluate(() => {
+      const entries = [...performance.getEntriesByType("navigation"),
+        ...performance.getEntriesByType("resource")];
+      return entries.reduce((sum, entry) => sum + entry.transferSize, 0) / 1024;
+    }));
+    if (run === 0) {
+      const files = await page.evaluate(() => [...performance.getEntriesByType("navigation"),
+        ...performance.getEntriesByType("resource")].map((entry) =>
+        `${entry.name.split("/").pop() || "index.html"} ${(entry.encodedBodySize / 1024).toFixed(1)} KB` +
+        ` (${(entry.decodedBodySize / 1024).toFixed(1)} KB unpacked)`));
+      console.log("  files of a first visit: " + files.join(", "));
+    }
+    await context.close();
+  }
+  console.log(`first frame after navigation, ms: ${spread(firstFrame)}`);
+  console.log(`difficulty screen shown after navigation, ms: ${spread(difficulty)}`);
+  console.log(`bytes transferred by a first visit (gzip), KB: ${spread(transferred)}`);
+}
+
+async function paceFigures(browser, url, reader, repeat) {
+  const means = [], p95s = [];
+  for (let run = 0; run < repeat; run++) {
+    const { context, page } = await newGame(browser, url, reader,
+      { width: 640, height: 480, deviceScaleFactor: 1 });
+    const line = new Promise((resolve) => page.on("console", (message) => {
+      if (message.text().startsWith("pace figures:")) resolve(message.text());
+    }));
+    await page.goto(url + "#pace-figures");
+    const text = await line;
+    const [, mean, p95] = /mean ([\d.]+) ms, p95 ([\d.]+) ms/.exec(text);
+    means.push(Number(mean));
+    p95s.push(Number(p95));
+    await context.close();
+  }
+  console.log(`pacer's 10 ms sleep in the browser, mean ms: ${spread(means, 3)}`);
+  console.log(`pacer's 10 ms sleep in the browser, p95 ms: ${spread(p95s, 3)}`);
+}
+
+async function roundAtFactor2(browser, url, reader, repeat, screenshot) {
+  const { context, page, game } = await newGame(browser, url, reader,
+    { width: 1280, height: 960, deviceScaleFactor: 1 });
+  await game.open();
+  await reachMenu(game, "1");
+  await game.keys.tap("Enter");
+  await game.waitUntil((s) => s.rowText(1).slice(35, 41) === "HEALTH", "the fight", 10000);
+  await sleep(1000);
+  if (screenshot) {
+    await page.screenshot({ path: screenshot });
+    console.log(`  the fight at factor 2 saved as ${screenshot}`);
+  }
+  const pid = browser.process().pid;
+  const cpu = [], putShare = [];
+  for (let run = 0; run < repeat; run++) {
+    const [cpuBefore, putBefore, started] =
+      [treeCpuSeconds(pid), await page.evaluate(() => Module.pixelsPut), Date.now()];
+    await sleep(10000);
+    const seconds = (Date.now() - started) / 1000;
+    cpu.push(100 * (treeCpuSeconds(pid) - cpuBefore) / seconds);
+    const put = await page.evaluate(() => Module.pixelsPut) - putBefore;
+    // Against putting the whole canvas at every refresh (about 30 a second).
+    putShare.push(100 * put / (1280 * 960 * 30 * seconds));
+  }
+  console.log(`processor use of the whole browser during a round at factor 2, % of a core: ` +
+    spread(cpu));
+  console.log(`pixels put on the canvas during the round, % of the whole canvas at 30 a ` +
+    `second: ${spread(putShare, 2)}`);
+  await context.close();
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  const url = args[0];
+  let screenshot = null, repeat = 5;
+  for (let i = 1; i < args.length; i++) {
+    if (args[i] === "--screenshot") screenshot = args[++i];
+    else if (args[i] === "--repeat") repeat = Number(args[++i]);
+  }
+  const reader = new ScreenReader(REPO);
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: true,
+    args: ["--no-sandbox", "--mute-audio"],
+  });
+  try {
+    await firstFrames(browser, url, reader, repeat);
+    await paceFigures(browser, url, reader, repeat);
+    await roundAtFactor2(browser, url, reader, 3, screenshot);
+  } finally {
+    await browser.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -9,7 +9,7 @@ import puppeteer from "puppeteer-core";
 import {
   check, checkFightScreen, checkTable, CHROMIUM, clockText, compareWithReference,
   DIFFICULTY_LINES, Game, MENU_LINES, opponentOnMainEvent, PRESS_ANY_KEY, reachDifficulty,
-  reachMenu, REPO, sleep, TestFailure,
+  reachMenu, referencePixels, REPO, sleep, TestFailure,
 } from "./browser_game.mjs";
 import { RED, ScreenReader, WHITE } from "./screen_reader.mjs";
 
@@ -74,10 +74,19 @@ webTest("main_event_and_the_first_second_of_the_fight", FACTOR_1, async (t, game
     "TORVECK KRUX": 180, "ZEMAR QUINTERRA": 140 };
   checkFightScreen(shot, "TOLMIRE BRACKWELD", opponent, 185, health[opponent]);
   check([180, 179].includes(clockText(shot)), `clock at the start: ${shot.rowText(3)}`);
-  // Both at guard in the ring's first second: the ring, the boxers and the
-  // panel's fixed parts as the script tests draw them (the panel's names,
-  // bars and clock are the fight's own).
-  await compareWithReference(t, game, shot, "fight_both_at_guard", [1, 2, 3, 4, 5, 6]);
+  // Both at guard in the fight's first second: the ring and the boxers as
+  // the script tests draw them (the panel's names, bars and clock are this
+  // fight's own). A frame may show a drawing half done, and the opponent may
+  // act at once: some frame of the first second is the picture.
+  const reference = await referencePixels(game.page, "fight_both_at_guard");
+  const panel = [1, 2, 3, 4, 5, 6];
+  const started = Date.now();
+  let fewest = shot.differingPixels(reference, panel);
+  while (fewest !== 0 && Date.now() - started < 1000) {
+    fewest = Math.min(fewest, (await game.shot()).differingPixels(reference, panel));
+  }
+  check(fewest === 0, `${fewest} pixels differ from fight_both_at_guard.png in the first second`);
+  t.note("matches fight_both_at_guard.png outside rows 1-6");
 });
 
 webTest("whole_game_at_difficulty_0", FACTOR_1, async (t, game) => {

@@ -213,13 +213,10 @@ export class Game {
   }
 }
 
-// Pixel comparison with a reference image of the script tests, decoded by
-// the browser itself.
-export async function referencePixels(page, name) {
-  const file = path.join(REFERENCE_DIR, name + ".png");
-  check(fs.existsSync(file), `no reference image ${name}.png`);
-  const base64 = await page.evaluate(async (png) => {
-    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+// A PNG's pixels as RGB, decoded by the browser itself.
+export async function decodedPixels(page, png) {
+  const base64 = await page.evaluate(async (encoded) => {
+    const bytes = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
       { colorSpaceConversion: "none", premultiplyAlpha: "none" });
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
@@ -237,8 +234,15 @@ export async function referencePixels(page, name) {
       binary += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
     }
     return btoa(binary);
-  }, fs.readFileSync(file).toString("base64"));
-  const rgb = Buffer.from(base64, "base64");
+  }, png.toString("base64"));
+  return Buffer.from(base64, "base64");
+}
+
+// A reference image of the script tests.
+export async function referencePixels(page, name) {
+  const file = path.join(REFERENCE_DIR, name + ".png");
+  check(fs.existsSync(file), `no reference image ${name}.png`);
+  const rgb = await decodedPixels(page, fs.readFileSync(file));
   check(rgb.length === WIDTH * HEIGHT * 3, `${name}.png is not ${WIDTH}x${HEIGHT}`);
   return rgb;
 }

@@ -3,12 +3,13 @@
 //
 // Usage: node web_tests.mjs SITE_URL [--only NAME ...] [--output DIR]
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
 import {
   check, checkFightScreen, checkTable, CHROMIUM, clockText, compareWithReference,
-  DIFFICULTY_LINES, Game, MENU_LINES, opponentOnMainEvent, PRESS_ANY_KEY, reachDifficulty,
+  decodedPixels, DIFFICULTY_LINES, Game, MENU_LINES, opponentOnMainEvent, PRESS_ANY_KEY, reachDifficulty,
   reachMenu, referencePixels, REPO, sleep, TestFailure,
 } from "./browser_game.mjs";
 import { RED, ScreenReader, WHITE } from "./screen_reader.mjs";
@@ -220,6 +221,33 @@ webTest("keys_the_game_takes_do_nothing_else", FACTOR_1, async (t, game) => {
     `the program's own repeat of a held key: ${typed}`);
   t.note(`held for 1.15 s: ${typed.length - 2} repeats`);
 });
+
+webTest("screenshot_control_downloads_the_page_as_the_desktop_saves_it", FACTOR_1,
+  async (t, game) => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "boxing-downloads-"));
+    try {
+      const session = await game.page.target().createCDPSession();
+      await session.send("Browser.setDownloadBehavior", { behavior: "allow",
+        downloadPath: folder, browserContextId: game.page.browserContext().id });
+      const shot = await reachDifficulty(game);
+      await game.page.click("#screenshot");
+      let files = [];
+      for (let i = 0; i < 50 && !files.some((f) => f.endsWith(".png")); i++) {
+        await sleep(100);
+        files = fs.readdirSync(folder);
+      }
+      check(files.length === 1 && /^boxing-\d{8}-\d{6}\.png$/.test(files[0]),
+        `downloads: ${files}`);
+      const png = fs.readFileSync(path.join(folder, files[0]));
+      check(png[24] === 4 && png[25] === 3, "a paletted PNG of 4 bits a pixel");
+      const saved = await decodedPixels(game.page, png);
+      check(saved.length === shot.rgb.length && shot.differingPixels(saved) === 0,
+        "the picture differs from the screen");
+      t.note(`${files[0]}, ${png.length} bytes`);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
 
 webTest("clear_message_without_the_isolation_headers", FACTOR_1, async (t, game) => {
   // The same site through a path the server sends without the headers.

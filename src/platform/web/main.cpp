@@ -94,6 +94,10 @@ EMSCRIPTEN_KEEPALIVE void web_click(WebHost* host, int x, int y) {
     host->click(x, y);
 }
 
+EMSCRIPTEN_KEEPALIVE void web_screenshot(WebHost* host) {
+    host->screenshot();
+}
+
 }  // extern "C"
 
 int main() {

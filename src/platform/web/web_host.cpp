@@ -3,8 +3,11 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "present/display_layout.h"
+#include "present/page_image.h"
+#include "present/png_encoder.h"
 
 namespace {
 
@@ -28,6 +31,26 @@ EM_JS(void, tell_page_program_ended, (int exit_code, const char* message), {
 });
 // clang-format on
 
+// The picture as a download named as the desktop names its screenshots,
+// by the local time.
+// clang-format off
+EM_JS(void, download_png, (const uint8_t* bytes, int size), {
+    const now = new Date();
+    const two = (number) => String(number).padStart(2, "0");
+    const name = "boxing-" + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
+                 "-" + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + ".png";
+    const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: "image/png"});
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    console.info("boxing: screenshot saved as " + name);
+});
+// clang-format on
+
 }  // namespace
 
 WebHost::WebHost(ProgramBody body) : body_(std::move(body)), host_(clock_, &bell_) {}
@@ -48,6 +71,7 @@ void WebHost::start(Size viewport) {
     // No desktop size: the page's full screen is the browser's, not the
     // refresh's; the window always fills the viewport.
     host_.start(window_, Size{}, DisplaySettings{}, KeyboardTakeOver{});
+    host_.on_screenshot = [this] { screenshot(); };
     host_.route(HostEvent::resize(viewport.width, viewport.height), clock_.ticks());
     console.flags.host_running.store(1);
     program_thread_ = std::thread([this] {
@@ -115,6 +139,11 @@ KeyAnswer WebHost::key_event(bool down, bool repeat, const BrowserKey& key, bool
     if (!down) {
         auto held = held_.find(place);
         if (held == held_.end()) {
+            // Some systems keep Print Screen's press to themselves and let
+            // the page see its release alone.
+            if (translated && translated->key == sdl_key::kPrint) {
+                events_.push_back(HostEvent::key_down(sdl_key::kPrint, 0, key.alt));
+            }
             return translated ? KeyAnswer::kTaken : KeyAnswer::kLeave;
         }
         events_.push_back(HostEvent::key_up(held->second));
@@ -139,6 +168,16 @@ KeyAnswer WebHost::key_event(bool down, bool repeat, const BrowserKey& key, bool
         held_.erase(place);
     }
     return KeyAnswer::kTaken;
+}
+
+void WebHost::screenshot() {
+    std::optional<PageImage> image = copy_display_page(host_.console().screen);
+    if (!image) {
+        std::fprintf(stderr, "boxing: screenshot not saved: the screen shows no picture yet\n");
+        return;
+    }
+    const std::vector<uint8_t> png = encode_png(*image);
+    download_png(png.data(), static_cast<int>(png.size()));
 }
 
 void WebHost::resize(Size viewport) {

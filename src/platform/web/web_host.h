@@ -46,6 +46,9 @@ class WebHost {
     void resize(Size viewport);
     void focus(bool on);
     void click(int x, int y);
+    // Print Screen and the page's screenshot control: the page as a PNG
+    // download, as the desktop saves it.
+    void screenshot();
 
     Console& console() { return host_.console(); }
     const CanvasWindow& window() const { return window_; }

@@ -9,6 +9,7 @@
   const controls = document.getElementById("controls");
   const message = document.getElementById("message");
   const fullScreenButton = document.getElementById("full-screen");
+  const screenshotButton = document.getElementById("screenshot");
   let ended = false;
 
   // Shows text in place of the game, with a button when there is something
@@ -171,6 +172,12 @@
   window.addEventListener("focus", () => onFocus(true));
   window.addEventListener("blur", () => onFocus(false));
   canvas.addEventListener("mousedown", onClick);
+  screenshotButton.addEventListener("click", () => {
+    if (Module.host && !ended) {
+      Module.ccall("web_screenshot", null, ["number"], [Module.host]);
+    }
+    canvas.focus();
+  });
   fullScreenButton.addEventListener("click", () => {
     startAudio();
     toggleFullScreen();

@@ -4,6 +4,7 @@
 // Usage: node web_tests.mjs SITE_URL [--only NAME ...] [--output DIR]
 import fs from "node:fs";
 import os from "node:os";
+import { spawn } from "node:child_process";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
@@ -249,15 +250,67 @@ webTest("screenshot_control_downloads_the_page_as_the_desktop_saves_it", FACTOR_
     }
   });
 
+// The same site through an address the server answers without the headers.
+function withoutIsolation(url) {
+  const address = new URL(url);
+  address.searchParams.set("no-isolation", "1");
+  return address.href;
+}
+
 webTest("clear_message_without_the_isolation_headers", FACTOR_1, async (t, game) => {
-  // The same site through a path the server sends without the headers.
-  const url = new URL(game.url);
-  url.searchParams.set("no-isolation", "1");
-  await game.page.goto(url.href, { waitUntil: "load" });
+  // As in a browser whose service worker cannot help.
+  const session = await game.page.target().createCDPSession();
+  await session.send("Network.enable");
+  await session.send("Network.setBypassServiceWorker", { bypass: true });
+  await game.page.goto(withoutIsolation(game.url), { waitUntil: "load" });
+  await game.page.waitForFunction(() => !document.getElementById("message").hidden,
+    { timeout: 10000 });
   const text = await game.page.evaluate(() => document.getElementById("message").innerText);
   check(text.includes("Cross-Origin-Opener-Policy") && text.includes("threads"),
     `the message: ${text}`);
-}, { noStart: true, allowConsole: /SharedArrayBuffer|Cross-Origin/ });
+}, { noStart: true });
+
+webTest("service_worker_adds_the_headers_a_server_does_not_send", FACTOR_1, async (t, game) => {
+  await game.page.goto(withoutIsolation(game.url), { waitUntil: "load" });
+  await game.page.waitForFunction(() => document.documentElement.dataset.started === "true",
+    { timeout: 15000 });
+  check(await game.page.evaluate(() => self.crossOriginIsolated), "the page is not isolated");
+  await reachDifficulty(game);
+}, { noStart: true });
+
+// A server of the test's own, to stop.
+async function startServer() {
+  const server = spawn("python3", [path.join(REPO, "tools", "serve_web.py"),
+    path.join(REPO, "build", "web", "site"), "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const url = await new Promise((resolve, reject) => {
+    server.stdout.once("data", (data) => resolve(String(data).trim()));
+    server.once("exit", () => reject(new Error("the server ended")));
+  });
+  return { server, url };
+}
+
+webTest("second_load_starts_from_the_cache_with_the_server_stopped", FACTOR_1,
+  async (t, game) => {
+    const { server, url } = await startServer();
+    try {
+      game.url = url;
+      await game.open();
+      await reachDifficulty(game);
+      await game.page.waitForFunction(async () => {
+        const cache = await caches.open("boxing-site");
+        return navigator.serviceWorker.controller !== null &&
+          (await cache.match("boxing.wasm")) !== undefined;
+      }, { timeout: 10000 });
+    } finally {
+      server.kill();
+      await new Promise((resolve) => server.once("exit", resolve));
+    }
+    const refused = await fetch(url).then(() => false, () => true);
+    check(refused, "the server still answers");
+    await game.open();
+    const shot = await reachDifficulty(game);
+    check(shot.rowText(1).startsWith("1) I WANT MY MOMMY!"), "the difficulty screen offline");
+  }, { noStart: true, allowConsole: /Failed to load resource|ERR_CONNECTION_REFUSED|Failed to fetch/ });
 
 // ---------------------------------------------------------------- runner
 

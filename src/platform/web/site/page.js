@@ -161,11 +161,29 @@
   };
   window.Module = Module;
 
+  // The service worker keeps the site for offline play and adds the
+  // isolation headers where the server sends none: a page that came without
+  // them is loaded once more through it before the page gives up.
+  const worker = "serviceWorker" in navigator && window.isSecureContext ?
+    Promise.race([
+      navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready),
+      new Promise((resolve, reject) => setTimeout(() => reject(new Error("no worker")), 3000)),
+    ]) :
+    Promise.reject(new Error("no service worker"));
   const missing = whatIsMissing();
   if (missing) {
-    say(missing);
+    worker.then(() => {
+      if (sessionStorage.getItem("boxing-reloaded")) {
+        say(missing);
+      } else {
+        sessionStorage.setItem("boxing-reloaded", "1");
+        location.reload();
+      }
+    }, () => say(missing));
     return;
   }
+  worker.catch(() => {});
+  sessionStorage.removeItem("boxing-reloaded");
   window.addEventListener("keydown", (event) => onKey(true, event));
   window.addEventListener("keyup", (event) => onKey(false, event));
   window.addEventListener("resize", onResize);

@@ -9,7 +9,7 @@ import path from "node:path";
 import puppeteer from "puppeteer-core";
 
 import {
-  check, checkFightScreen, checkTable, CHROMIUM, clockText, compareWithReference,
+  check, checkFightScreen, CTRL, checkTable, CHROMIUM, clockText, compareWithReference,
   decodedPixels, DIFFICULTY_LINES, Game, MENU_LINES, opponentOnMainEvent, PRESS_ANY_KEY, reachDifficulty,
   reachMenu, referencePixels, REPO, sleep, TestFailure,
 } from "./browser_game.mjs";
@@ -249,6 +249,47 @@ webTest("screenshot_control_downloads_the_page_as_the_desktop_saves_it", FACTOR_
       fs.rmSync(folder, { recursive: true, force: true });
     }
   });
+
+webTest("ctrl_g_sounds_the_tone_through_web_audio", FACTOR_1, async (t, game) => {
+  const prompt = (await reachDifficulty(game)).rowText(7);
+  // The samples each tone hands the page's audio, kept for the test.
+  await game.page.evaluate(() => {
+    window.tones = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      const buffer = this.buffer;
+      window.tones.push({ rate: buffer.sampleRate, samples: Array.from(buffer.getChannelData(0)) });
+      return start.apply(this, args);
+    };
+  });
+  await game.keys.event("rawKeyDown", "ControlLeft", "Control", "", CTRL);
+  await game.keys.press("KeyG", "g", "", CTRL);
+  await game.keys.event("keyUp", "ControlLeft", "Control", "", 0);
+  await game.page.waitForFunction(() => window.tones.length > 0, { timeout: 5000 });
+  const [tone] = await game.page.evaluate(() => window.tones);
+  const samples = tone.samples.map((value) => Math.round(value * 32768));
+  const sounding = samples.flatMap((value, index) => (value !== 0 ? [index] : []));
+  const first = sounding[0], last = sounding.at(-1);
+  const crossings = [];
+  for (let i = first; i < last; i++) {
+    const before = samples[i], after = samples[i + 1];
+    if ((before < 0 && after >= 0) || (before > 0 && after <= 0)) {
+      crossings.push(i + before / (before - after));
+    }
+  }
+  const seconds = (last - first + 1) / tone.rate;
+  const frequency = (crossings.length - 1) / 2 / ((crossings.at(-1) - crossings[0]) / tone.rate);
+  const peak = Math.max(...samples.slice(first, last + 1).map(Math.abs));
+  t.note(`the tone: ${(seconds * 1000).toFixed(1)} ms at ${frequency.toFixed(2)} Hz, peak ${peak}`);
+  check(Math.abs(seconds - 0.2) <= 0.01, `the tone lasted ${seconds} s`);
+  check(Math.abs(frequency - 783.99) <= 783.99 * 0.005, `the tone's pitch is ${frequency} Hz`);
+  check(Math.abs(peak - 8192) <= 8192 * 0.02, `the tone's peak is ${peak}`);
+  await sleep(300);
+  const now = (await game.shot()).rowText(7);
+  // The typed line's cursor blinks.
+  const line = (text) => text.replace("█", " ").trimEnd();
+  check(line(now) === line(prompt), `the bell added something to the prompt: ${now.trimEnd()}`);
+});
 
 // The same site through an address the server answers without the headers.
 function withoutIsolation(url) {

@@ -9,8 +9,12 @@
 # /usr/bin/chromium (CHROMIUM overrides): the opening screens, the main event
 # and the fight's first second against the reference images, a whole game,
 # a name typed on German and French layouts, the picture's fit, the keys the
-# game takes from the browser, and the page's message without the headers;
-# every test fails on a console error or an unhandled rejection.
+# game takes from the browser, the bell, screenshots, recordings (one made in
+# the browser replayed headless by the desktop program at BOXING_DESKTOP,
+# default build/test/boxing when built; one made on the desktop replayed in
+# the browser), the page's message without the headers, the service worker's
+# headers and the second load offline; every test fails on a console error
+# or an unhandled rejection.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -43,4 +47,8 @@ done
 url=$(head -n 1 "$work/server.out")
 [ -n "$url" ] || { echo "FAIL: the server did not start"; exit 1; }
 
+# The desktop program, when built, replays the browser's recordings.
+if [ -z "${BOXING_DESKTOP:-}" ] && [ -x "$repo/build/test/boxing" ]; then
+    export BOXING_DESKTOP="$repo/build/test/boxing"
+fi
 node "$here/web_tests.mjs" "$url" "$@"

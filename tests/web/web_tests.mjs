@@ -4,7 +4,7 @@
 // Usage: node web_tests.mjs SITE_URL [--only NAME ...] [--output DIR]
 import fs from "node:fs";
 import os from "node:os";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
@@ -16,6 +16,32 @@ import {
 import { RED, ScreenReader, WHITE } from "./screen_reader.mjs";
 
 // ---------------------------------------------------------------- the tests
+
+// Downloads of the page go to a folder of the test's own.
+async function allowDownloads(game) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "boxing-downloads-"));
+  const session = await game.page.target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow",
+    downloadPath: folder, browserContextId: game.page.browserContext().id });
+  return folder;
+}
+
+async function downloaded(folder, extension) {
+  for (let i = 0; i < 50; i++) {
+    const files = fs.readdirSync(folder).filter((name) => name.endsWith(extension));
+    if (files.length) return files;
+    await sleep(100);
+  }
+  return [];
+}
+
+// The table screen's rows as a recording's outcome gives them.
+function tableRows(shot) {
+  return [1, 2, 3, 4, 5, 6].map((row) => shot.rowText(row).trimEnd());
+}
+
+// The desktop program, for the recordings made in the browser.
+const DESKTOP = process.env.BOXING_DESKTOP;
 
 const TESTS = [];
 // options: noStart (the test loads the page itself), allowConsole (console
@@ -121,10 +147,29 @@ webTest("whole_game_at_difficulty_0", FACTOR_1, async (t, game) => {
   await game.keys.tap("Space");
   shot = await game.waitRow(2, "PUNCHES-", 5000, 1);
   checkTable(shot, "JORN VASKE", opponent);
-  await game.waitRow(30, PRESS_ANY_KEY, 5000, 1);
+  shot = await game.waitRow(30, PRESS_ANY_KEY, 5000, 1);
+  // The session's recording, as the record control saves it.
+  const folder = await allowDownloads(game);
+  await game.page.click("#record");
+  const [recording] = await downloaded(folder, ".rec");
+  check(/^boxing-\d{8}-\d{6}\.rec$/.test(recording || ""), `the recording: ${recording}`);
   await game.keys.tap("Space");
   const end = await game.ended();
   check(end.code === 0, `exit code ${end.code}`);
+  if (DESKTOP) {
+    // The desktop program replays it headless to the same table.
+    const replay = spawnSync(DESKTOP, ["--replay", path.join(folder, recording), "--headless"],
+      { encoding: "utf8", timeout: 60000 });
+    check(replay.status === 0, `the desktop's replay: exit ${replay.status} ${replay.stderr}`);
+    const table = replay.stdout.split("\n").filter((line) => line.startsWith("table "))
+      .map((line) => line.slice(6).trimEnd());
+    check(JSON.stringify(table) === JSON.stringify(tableRows(shot)),
+      `the desktop's replay came to another table:\n${replay.stdout}`);
+    t.note("the desktop program replays the browser's recording to the same table");
+  } else {
+    t.note("no desktop program (BOXING_DESKTOP): the recording not replayed on it");
+  }
+  fs.rmSync(folder, { recursive: true, force: true });
   check(end.canvasHidden && end.message.includes("The game has ended."),
     `the end page: ${end.message}`);
   check(end.message.includes("Start again"), "no start-again control");
@@ -289,6 +334,25 @@ webTest("ctrl_g_sounds_the_tone_through_web_audio", FACTOR_1, async (t, game) =>
   // The typed line's cursor blinks.
   const line = (text) => text.replace("█", " ").trimEnd();
   check(line(now) === line(prompt), `the bell added something to the prompt: ${now.trimEnd()}`);
+});
+
+webTest("desktop_recording_replays_in_the_browser", FACTOR_1, async (t, game) => {
+  const file = path.join(REPO, "tests", "data", "difficulty_0_tie.rec");
+  const outcome = fs.readFileSync(file, "utf8").split("\n")
+    .filter((line) => line.startsWith("outcome table ")).map((line) => line.slice(14).trimEnd());
+  await reachDifficulty(game);
+  const input = await game.page.$("#replay-file");
+  await Promise.all([game.page.waitForNavigation(), input.uploadFile(file)]);
+  await game.page.waitForFunction(() => document.documentElement.dataset.started === "true",
+    { timeout: 15000 });
+  // The replay keeps the player's pace: the whole game takes as long as it
+  // took on the desktop.
+  const shot = await game.waitRow(30, PRESS_ANY_KEY, 60000, 1);
+  check(JSON.stringify(tableRows(shot)) === JSON.stringify(outcome),
+    `the table differs from the recording's:\n${shot.text()}`);
+  await game.keys.tap("Space");
+  const end = await game.ended();
+  check(end.code === 0, `the replay's verdict: exit code ${end.code} (${end.message})`);
 });
 
 // The same site through an address the server answers without the headers.

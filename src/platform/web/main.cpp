@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "game/game_script.h"
 #include "game/real_pacer.h"
 #include "platform/web/web_host.h"
+#include "session/session_recording.h"
 
 // The page's side (page.js) calls these with the host it was given at start
 // and the key event's own fields.
@@ -30,6 +32,55 @@ EM_JS(int, viewport_width, (),
 EM_JS(int, viewport_height, (),
       { return Math.round(window.innerHeight * (window.devicePixelRatio || 1)); });
 // clang-format on
+
+// Every session records itself in the page's memory, for the record
+// control to hand the player; a recording the player opens is played from
+// its own file.
+constexpr const char* kRecordingPath = "/session.rec";
+constexpr const char* kReplayPath = "/replay.rec";
+
+// The recording the player opened, which the page keeps for the one load it
+// reloads for; null when there is none. The caller frees it.
+// clang-format off
+EM_JS(char*, take_recording_to_replay, (), {
+    const text = sessionStorage.getItem("boxing-replay");
+    if (text === null) {
+        return 0;
+    }
+    sessionStorage.removeItem("boxing-replay");
+    const size = lengthBytesUTF8(text) + 1;
+    const copy = _malloc(size);
+    stringToUTF8(text, copy, size);
+    return copy;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, tell_page_recording_refused, (), {
+    if (Module.onProgramEnd) {
+        Module.onProgramEnd(2, "The file opened is not a recording of this game.");
+    }
+});
+// clang-format on
+
+// What the session records or replays: the recording opened, written to its
+// file, or a new recording.
+SessionRequest session_request() {
+    SessionRequest request;
+    char* replay = take_recording_to_replay();
+    if (replay == nullptr) {
+        request.record_file = kRecordingPath;
+        return request;
+    }
+    std::FILE* file = std::fopen(kReplayPath, "wb");
+    if (file != nullptr) {
+        std::fputs(replay, file);
+        std::fclose(file);
+    }
+    std::free(replay);
+    request.replay_file = kReplayPath;
+    return request;
+}
 
 // "#pace-figures" after the page's address: the program thread measures
 // the pacer's sleeps instead of running the game (tests/web/web_figures.mjs).
@@ -98,6 +149,10 @@ EMSCRIPTEN_KEEPALIVE void web_screenshot(WebHost* host) {
     host->screenshot();
 }
 
+EMSCRIPTEN_KEEPALIVE void web_download_recording(WebHost* host) {
+    host->download_recording(kRecordingPath);
+}
+
 }  // extern "C"
 
 int main() {
@@ -114,6 +169,15 @@ int main() {
         RealPacer pacer;
         run_game(console, pacer, *cells);
     });
+    auto* recording = new SessionRecording;
+    if (!pace_figures) {
+        if (!recording->open(session_request())) {
+            tell_page_recording_refused();
+            return 0;
+        }
+        recording->observe(host->console(), *cells);
+        host->exit_code_of = [recording](int host_code) { return recording->exit_code(host_code); };
+    }
     host->start({viewport_width(), viewport_height()});
     hand_host_to_page(host);
     return 0;

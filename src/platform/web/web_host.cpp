@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "present/display_layout.h"
 #include "present/page_image.h"
@@ -31,15 +32,17 @@ EM_JS(void, tell_page_program_ended, (int exit_code, const char* message), {
 });
 // clang-format on
 
-// The picture as a download named as the desktop names its screenshots,
-// by the local time.
+// A file for the player to keep, named as the desktop names its screenshots,
+// by the local time: boxing-YYYYMMDD-HHMMSS and the extension.
 // clang-format off
-EM_JS(void, download_png, (const uint8_t* bytes, int size), {
+EM_JS(void, download_file, (const uint8_t* bytes, int size, const char* extension,
+                            const char* type), {
     const now = new Date();
     const two = (number) => String(number).padStart(2, "0");
     const name = "boxing-" + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
-                 "-" + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + ".png";
-    const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: "image/png"});
+                 "-" + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) +
+                 UTF8ToString(extension);
+    const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: UTF8ToString(type)});
     const link = document.createElement("a");
     link.href = URL.createObjectURL(blob);
     link.download = name;
@@ -47,7 +50,7 @@ EM_JS(void, download_png, (const uint8_t* bytes, int size), {
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    console.info("boxing: screenshot saved as " + name);
+    console.info("boxing: saved as " + name);
 });
 // clang-format on
 
@@ -127,7 +130,8 @@ void WebHost::finish() {
     program_thread_.detach();
     host_.console().flags.host_running.store(0);
     emscripten_cancel_main_loop();
-    tell_page_program_ended(host_.exit_code(), host_.failure_message().c_str());
+    const int exit_code = exit_code_of ? exit_code_of(host_.exit_code()) : host_.exit_code();
+    tell_page_program_ended(exit_code, host_.failure_message().c_str());
 }
 
 KeyAnswer WebHost::key_event(bool down, bool repeat, const BrowserKey& key, bool caps_lock,
@@ -177,7 +181,23 @@ void WebHost::screenshot() {
         return;
     }
     const std::vector<uint8_t> png = encode_png(*image);
-    download_png(png.data(), static_cast<int>(png.size()));
+    download_file(png.data(), static_cast<int>(png.size()), ".png", "image/png");
+}
+
+void WebHost::download_recording(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "boxing: this session is not recorded (a replay records nothing)\n");
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    std::fclose(file);
+    download_file(bytes.data(), static_cast<int>(bytes.size()), ".rec", "text/plain");
 }
 
 void WebHost::resize(Size viewport) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -49,6 +50,12 @@ class WebHost {
     // Print Screen and the page's screenshot control: the page as a PNG
     // download, as the desktop saves it.
     void screenshot();
+    // The record control: the recording at path (the session as recorded
+    // so far) as a download.
+    void download_recording(const std::string& path);
+    // The program's exit code from the host's, once the program has ended
+    // (a replay's verdict).
+    std::function<int(int)> exit_code_of;
 
     Console& console() { return host_.console(); }
     const CanvasWindow& window() const { return window_; }

@@ -10,6 +10,9 @@
   const message = document.getElementById("message");
   const fullScreenButton = document.getElementById("full-screen");
   const screenshotButton = document.getElementById("screenshot");
+  const recordButton = document.getElementById("record");
+  const replayButton = document.getElementById("replay");
+  const replayFile = document.getElementById("replay-file");
   let ended = false;
 
   // Shows text in place of the game, with a button when there is something
@@ -154,7 +157,9 @@
       if (document.fullscreenElement) {
         document.exitFullscreen().catch(() => {});
       }
-      const why = exitCode === 0 ? "" : "\n" + (failure || "It ended with code " + exitCode + ".");
+      const why = exitCode === 0 ? "" : exitCode === 3 ?
+        "\nThe replay took another way than the recording." :
+        "\n" + (failure || "It ended with code " + exitCode + ".");
       say("The game has ended." + why, "Start again", startAgain);
       document.documentElement.dataset.ended = String(exitCode);
     },
@@ -195,6 +200,29 @@
       Module.ccall("web_screenshot", null, ["number"], [Module.host]);
     }
     canvas.focus();
+  });
+  recordButton.addEventListener("click", () => {
+    if (Module.host && !ended) {
+      Module.ccall("web_download_recording", null, ["number"], [Module.host]);
+    }
+    canvas.focus();
+  });
+  // A recording to play is kept for the page's next load, which plays it
+  // from its start.
+  function replay(file) {
+    if (file) {
+      file.text().then((text) => {
+        sessionStorage.setItem("boxing-replay", text);
+        location.reload();
+      });
+    }
+  }
+  replayButton.addEventListener("click", () => replayFile.click());
+  replayFile.addEventListener("change", () => replay(replayFile.files[0]));
+  window.addEventListener("dragover", (event) => event.preventDefault());
+  window.addEventListener("drop", (event) => {
+    event.preventDefault();
+    replay(event.dataTransfer.files[0]);
   });
   fullScreenButton.addEventListener("click", () => {
     startAudio();

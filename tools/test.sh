@@ -7,10 +7,9 @@
 # build), and the package tests (the .deb, its files and validators).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev \
-    libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool imagemagick \
-    x11-utils python3 valgrind libfaketime desktop-file-utils appstream lintian man-db dpkg-dev \
-    file
+# Every group: the package tests build the .deb, and the browser build
+# joins the tests.
+tools/install_packages.sh build test package web
 jobs=$(nproc)
 
 build_and_test() {

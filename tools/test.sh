@@ -7,10 +7,11 @@
 # build), and the package tests (the .deb, its files and validators).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Every group: the package tests build the .deb, and the browser build
-# joins the tests.
+# Every group: the package tests build the .deb, and the browser build's
+# tests belong to the whole test command too.
 tools/install_packages.sh build test package web
-jobs=$(nproc)
+# JOBS caps the build and test jobs on a machine shared with others.
+jobs=${JOBS:-$(nproc)}
 
 build_and_test() {
     local dir=$1

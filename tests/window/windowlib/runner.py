@@ -112,6 +112,8 @@ class TestRun:
 
 def load_suite(path):
     """The Suite of a suite file, its cases each told the suite's name."""
+    if not os.path.isfile(path):
+        raise SystemExit(f"no suite {path}")
     name = os.path.splitext(os.path.basename(path))[0]
     spec = importlib.util.spec_from_file_location(f"window_suite_{name}", path)
     module = importlib.util.module_from_spec(spec)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The desktop program's processor use during a round at factor 2, for the
 browser figures to stand beside (tests/web/run_web_figures.sh): the window
-tests' machinery (Xvfb, xdotool, /proc) on a 1600x1200 desktop, the window at
+tests' library (tests/window/windowlib) (Xvfb, xdotool, /proc) on a 1600x1200 desktop, the window at
 --scale 2 (1280x960), three measures of 10 s in one round.
 
 Usage: desktop_round_cpu.py BUILD_DIR/boxing [REPEAT]
@@ -10,10 +10,11 @@ Usage: desktop_round_cpu.py BUILD_DIR/boxing [REPEAT]
 import os
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "window"))
-import window_tests as wt  # noqa: E402
+import windowlib as wt  # noqa: E402
 
 
 def main():
@@ -24,15 +25,15 @@ def main():
     game = None
     try:
         game = wt.Game(executable, server, output, "round_cpu", arguments=["--scale", "2"],
-                       size=(1280, 960))
+                       size=(1280, 960), record=False)
         # The window tests read the page at factor 1: the fight is reached by
         # time rather than by reading the screen.
-        wt.time.sleep(1.5)
+        time.sleep(1.5)
         game.type("1")
         game.keys("Return")
-        wt.time.sleep(1.0)
+        time.sleep(1.0)
         game.keys("Return")
-        wt.time.sleep(5.0)
+        time.sleep(5.0)
         figures = [game.cpu_percent_over(10) for _ in range(repeat)]
         mean = sum(figures) / len(figures)
         print("processor use of the desktop program during a round at factor 2, % of a core: "

@@ -355,6 +355,25 @@ webTest("desktop_recording_replays_in_the_browser", FACTOR_1, async (t, game) =>
   check(end.code === 0, `the replay's verdict: exit code ${end.code} (${end.message})`);
 });
 
+webTest("pause_holds_the_round_and_ctrl_break_ends_the_program", FACTOR_1, async (t, game) => {
+  await reachMenu(game, "1");
+  await game.keys.tap("Enter");
+  await game.waitUntil((s) => s.rowText(1).slice(35, 41) === "HEALTH", "the fight", 10000);
+  await game.keys.tap("Pause");
+  await sleep(300);
+  const before = clockText(await game.shot());
+  await sleep(2200);
+  check(clockText(await game.shot()) === before, "the clock moved while paused");
+  await game.keys.tap("Space");
+  await game.waitUntil((s) => clockText(s) !== before, "the clock after the pause", 4000);
+  // Ctrl+Break: the Pause key with Ctrl, as a PC keyboard sends it.
+  await game.keys.event("rawKeyDown", "ControlLeft", "Control", "", CTRL);
+  await game.keys.press("Pause", "Cancel", "", CTRL);
+  await game.keys.event("keyUp", "ControlLeft", "Control", "", 0);
+  const end = await game.ended(5000);
+  check(end.code === 0 && end.message.includes("The game has ended."), `the end: ${end.message}`);
+});
+
 // The same site through an address the server answers without the headers.
 function withoutIsolation(url) {
   const address = new URL(url);

@@ -1,3 +1,4 @@
+// The page's key events in the program's key numbers and text.
 #include "host/browser_keys.h"
 
 #include <array>

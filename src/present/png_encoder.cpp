@@ -1,3 +1,4 @@
+// Paletted PNG files made in memory, with stored deflate blocks.
 #include "present/png_encoder.h"
 
 #include <algorithm>

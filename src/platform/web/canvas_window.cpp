@@ -1,3 +1,4 @@
+// The window in the browser: the canvas, its size, colours and rows put on it.
 #include "platform/web/canvas_window.h"
 
 #include <emscripten.h>

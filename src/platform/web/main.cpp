@@ -1,3 +1,5 @@
+// The program in a browser tab: the page's calls into it, the session's
+// recording, and main.
 #include <emscripten.h>
 
 #include <algorithm>

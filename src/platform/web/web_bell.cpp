@@ -1,3 +1,4 @@
+// The bell's tone through the page's Web Audio.
 #include "platform/web/web_bell.h"
 
 #include <emscripten.h>

@@ -1,3 +1,5 @@
+// The browser's host: the program thread, the passes in the animation frames,
+// the page's events, screenshots and recordings as downloads.
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>

@@ -203,27 +203,56 @@ webTest("created_boxer_named_on_german_and_french_layouts", FACTOR_1, async (t, 
   check(main.rowText(2).trimEnd() === "ZYÜ-AZMQ", `the name on the main event: ${main.rowText(2)}`);
 });
 
+// Viewports in CSS pixels and their device pixel ratio, and where the
+// picture goes on the canvas, which covers the viewport in device pixels.
+const FITS = [
+  { viewport: [1400, 1000, 1], canvas: [1400, 1000], factor: 2, at: [60, 20] },
+  { viewport: [900, 700, 1], canvas: [900, 700], factor: 1, at: [130, 110] },
+  { viewport: [640, 480, 2], canvas: [1280, 960], factor: 2, at: [0, 0] },
+  { viewport: [700, 500, 1.5], canvas: [1050, 750], factor: 1, at: [205, 135] },
+  { viewport: [1920, 1080, 1], canvas: [1920, 1080], factor: 2, at: [320, 60] },
+];
+
 webTest("picture_in_the_middle_at_the_largest_whole_factor", { width: 1400, height: 1000,
   deviceScaleFactor: 1 }, async (t, game) => {
   await reachDifficulty(game);
-  let picture = await game.picture();
-  check(picture.width === 1400 && picture.height === 1000, "the canvas fills the viewport");
-  check(picture.factor === 2 && picture.x === 60 && picture.y === 20, "factor 2 in the middle");
-  // Outside the picture: black.
-  const border = await game.page.evaluate(() => {
-    const data = document.getElementById("screen").getContext("2d")
-      .getImageData(0, 0, 60, 1000).data;
-    return data.some((value, index) => index % 4 !== 3 && value !== 0);
-  });
-  check(!border, "the border left of the picture is not black");
-  await game.page.setViewport({ width: 900, height: 700, deviceScaleFactor: 1 });
-  await game.waitUntil((s) => true, "a frame");
-  await sleep(300);
-  picture = await game.picture();
-  check(picture.width === 900 && picture.factor === 1 && picture.x === 130,
-    `refitted at factor 1: ${JSON.stringify(picture)}`);
-  const shot = await reachDifficulty(game);
-  check(shot.rowText(1).startsWith("1) I WANT MY MOMMY!"), "the difficulty screen refitted");
+  for (const fit of FITS) {
+    const [width, height, deviceScaleFactor] = fit.viewport;
+    await game.page.setViewport({ width, height, deviceScaleFactor });
+    const what = `${width}x${height} at ratio ${deviceScaleFactor}`;
+    await game.page.waitForFunction((w, h) => {
+      const canvas = document.getElementById("screen");
+      return canvas.width === w && canvas.height === h;
+    }, { timeout: 5000 }, ...fit.canvas).catch(() => {});
+    const picture = await game.picture();
+    check(picture.width === fit.canvas[0] && picture.height === fit.canvas[1],
+      `${what}: the canvas is ${picture.width}x${picture.height}`);
+    check(picture.factor === fit.factor && picture.x === fit.at[0] && picture.y === fit.at[1],
+      `${what}: the picture ${JSON.stringify(picture)}`);
+    // One canvas pixel is one device pixel; outside the picture, black.
+    const layout = await game.page.evaluate(() => {
+      const canvas = document.getElementById("screen");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let lit = 0;
+      const factor = Math.max(1, Math.min(Math.floor(canvas.width / 640),
+        Math.floor(canvas.height / 480)));
+      const x0 = Math.floor((canvas.width - 640 * factor) / 2);
+      const y0 = Math.floor((canvas.height - 480 * factor) / 2);
+      for (let y = 0; y < canvas.height; y++) {
+        for (let x = 0; x < canvas.width; x++) {
+          const inside = x >= x0 && x < x0 + 640 * factor && y >= y0 && y < y0 + 480 * factor;
+          const i = (y * canvas.width + x) * 4;
+          if (!inside && (data[i] || data[i + 1] || data[i + 2])) lit++;
+        }
+      }
+      return { lit, cssWidth: canvas.getBoundingClientRect().width * devicePixelRatio };
+    });
+    check(layout.lit === 0, `${what}: ${layout.lit} pixels lit outside the picture`);
+    check(Math.abs(layout.cssWidth - fit.canvas[0]) < 1, `${what}: the canvas is shown at ` +
+      `${layout.cssWidth} device pixels`);
+    const shot = await game.shot();
+    check(shot.rowText(1).startsWith("1) I WANT MY MOMMY!"), `${what}: the difficulty screen`);
+  }
 });
 
 webTest("keys_the_game_takes_do_nothing_else", FACTOR_1, async (t, game) => {

@@ -1,14 +1,13 @@
-// Paletted PNG files made in memory, with stored deflate blocks.
+// Paletted PNG files made in memory.
 #include "present/png_encoder.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-namespace {
+#include "present/deflate.h"
 
-// A stored deflate block holds at most this many bytes.
-constexpr size_t kStoredBlockLimit = 65535;
+namespace {
 
 constexpr std::array<uint32_t, 256> make_crc_table() {
     std::array<uint32_t, 256> table{};
@@ -69,23 +68,13 @@ std::vector<uint8_t> packed_rows(const PageImage& image, int bits) {
     return rows;
 }
 
-// A zlib stream of stored blocks: the header, the blocks, the Adler-32.
-std::vector<uint8_t> stored_zlib(const std::vector<uint8_t>& data) {
+// A zlib stream: the header, the deflated rows (each row's bytes matched
+// against the row above), the Adler-32.
+std::vector<uint8_t> zlib_stream(const std::vector<uint8_t>& rows, size_t row_length) {
     std::vector<uint8_t> out = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t length = std::min(kStoredBlockLimit, data.size() - at);
-        const bool last = at + length == data.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<uint8_t>(length));
-        out.push_back(static_cast<uint8_t>(length >> 8));
-        out.push_back(static_cast<uint8_t>(~length));
-        out.push_back(static_cast<uint8_t>(~length >> 8));
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-                   data.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < data.size());
-    put_u32(out, zlib_adler32(data.data(), data.size()));
+    const std::vector<uint8_t> deflated = deflate_fixed(rows, row_length);
+    out.insert(out.end(), deflated.begin(), deflated.end());
+    put_u32(out, zlib_adler32(rows.data(), rows.size()));
     return out;
 }
 
@@ -137,7 +126,8 @@ std::vector<uint8_t> encode_png(const PageImage& image) {
         palette.push_back(static_cast<uint8_t>(colour));
     }
     put_chunk(png, "PLTE", palette);
-    put_chunk(png, "IDAT", stored_zlib(packed_rows(image, bits)));
+    const size_t row_length = 1 + (static_cast<size_t>(image.width) * bits + 7) / 8;
+    put_chunk(png, "IDAT", zlib_stream(packed_rows(image, bits), row_length));
     put_chunk(png, "IEND", {});
     return png;
 }

@@ -9,8 +9,8 @@
 // A paletted PNG of a page image, made in memory with no compression
 // library (the browser build has none): the indexes packed to the fewest
 // bits a pixel that hold the palette (4 for 16 colours, as the desktop's
-// screenshots), the palette's colours in PLTE, and the rows in stored
-// (uncompressed) deflate blocks. An image with no pixels, or more than 256
+// screenshots), the palette's colours in PLTE, and the rows deflated by
+// deflate_fixed. An image with no pixels, or more than 256
 // colours, gives nothing.
 std::vector<uint8_t> encode_png(const PageImage& image);
 

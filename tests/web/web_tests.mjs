@@ -423,6 +423,19 @@ webTest("clear_message_without_the_isolation_headers", FACTOR_1, async (t, game)
     `the message: ${text}`);
 }, { noStart: true });
 
+webTest("clear_message_without_webassembly", FACTOR_1, async (t, game) => {
+  await game.page.evaluateOnNewDocument(() => {
+    delete window.WebAssembly;
+  });
+  await game.page.goto(game.url, { waitUntil: "load" });
+  await game.page.waitForFunction(() => !document.getElementById("message").hidden,
+    { timeout: 10000 });
+  const text = await game.page.evaluate(() => document.getElementById("message").innerText);
+  check(text.includes("cannot run WebAssembly"), `the message: ${text}`);
+  check(await game.page.evaluate(() => document.getElementById("screen").hidden),
+    "the canvas is still shown");
+}, { noStart: true });
+
 webTest("service_worker_adds_the_headers_a_server_does_not_send", FACTOR_1, async (t, game) => {
   await game.page.goto(withoutIsolation(game.url), { waitUntil: "load" });
   await game.page.waitForFunction(() => document.documentElement.dataset.started === "true",

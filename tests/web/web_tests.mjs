@@ -255,6 +255,24 @@ webTest("picture_in_the_middle_at_the_largest_whole_factor", { width: 1400, heig
   }
 });
 
+webTest("the_caption_as_the_title_and_the_icon_as_favicon", FACTOR_1, async (t, game) => {
+  await reachDifficulty(game);
+  check(await game.page.title() === "Untitled", `the title: ${await game.page.title()}`);
+  const page = await game.page.evaluate(async () => {
+    const icon = document.querySelector("link[rel=icon]");
+    const manifest = await (await fetch(document.querySelector("link[rel=manifest]").href)).json();
+    const picture = await createImageBitmap(await (await fetch(icon.href)).blob());
+    return { icon: [picture.width, picture.height], manifest,
+      background: getComputedStyle(document.body).backgroundColor,
+      rendering: getComputedStyle(document.getElementById("screen")).imageRendering };
+  });
+  check(page.icon.join("x") === "32x32", `the favicon is ${page.icon.join("x")}`);
+  check(page.manifest.icons.length === 2 && page.manifest.start_url === "./",
+    `the manifest: ${JSON.stringify(page.manifest)}`);
+  check(page.background === "rgb(0, 0, 0)", `the page's background: ${page.background}`);
+  check(page.rendering === "pixelated", `the canvas's rendering: ${page.rendering}`);
+});
+
 webTest("keys_the_game_takes_do_nothing_else", FACTOR_1, async (t, game) => {
   await reachDifficulty(game);
   // Tab, F3, arrows and Backspace reach the game and not the browser.

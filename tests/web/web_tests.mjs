@@ -9,7 +9,7 @@ import path from "node:path";
 import puppeteer from "puppeteer-core";
 
 import {
-  check, checkFightScreen, CTRL, checkTable, CHROMIUM, clockText, compareWithReference,
+  ALT, check, checkFightScreen, CTRL, checkTable, CHROMIUM, clockText, compareWithReference,
   decodedPixels, DIFFICULTY_LINES, Game, MENU_LINES, opponentOnMainEvent, PRESS_ANY_KEY, reachDifficulty,
   reachMenu, referencePixels, REPO, sleep, TestFailure,
 } from "./browser_game.mjs";
@@ -271,6 +271,34 @@ webTest("the_caption_as_the_title_and_the_icon_as_favicon", FACTOR_1, async (t, 
     `the manifest: ${JSON.stringify(page.manifest)}`);
   check(page.background === "rgb(0, 0, 0)", `the page's background: ${page.background}`);
   check(page.rendering === "pixelated", `the canvas's rendering: ${page.rendering}`);
+});
+
+webTest("alt_enter_and_the_control_go_to_full_screen_and_back", FACTOR_1, async (t, game) => {
+  await reachDifficulty(game);
+  await game.keys.type("3");
+  const fullScreen = () => game.page.evaluate(() => document.fullscreenElement !== null);
+  for (const [how, toggle] of [
+    ["Alt+Enter", async () => {
+      await game.keys.event("rawKeyDown", "AltLeft", "Alt", "", ALT);
+      await game.keys.press("Enter", "Enter", "\r", ALT);
+      await game.keys.event("keyUp", "AltLeft", "Alt", "", 0);
+    }],
+    ["the control", () => game.page.click("#full-screen")],
+  ]) {
+    await toggle();
+    await game.page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 3000 })
+      .catch(() => {});
+    check(await fullScreen(), `${how} did not go to full screen`);
+    await toggle();
+    await game.page.waitForFunction(() => document.fullscreenElement === null, { timeout: 3000 })
+      .catch(() => {});
+    check(!(await fullScreen()), `${how} did not leave full screen`);
+  }
+  // The Enter of Alt+Enter never reached the game: the typed 3 waits.
+  await sleep(200);
+  const shot = await game.shot();
+  check(shot.rowText(7).replace("█", " ").trimEnd() === "3" &&
+    shot.rowText(1).startsWith("1) I WANT MY MOMMY!"), `the prompt: ${shot.rowText(7)}`);
 });
 
 webTest("keys_the_game_takes_do_nothing_else", FACTOR_1, async (t, game) => {

@@ -301,6 +301,49 @@ webTest("alt_enter_and_the_control_go_to_full_screen_and_back", FACTOR_1, async 
     shot.rowText(1).startsWith("1) I WANT MY MOMMY!"), `the prompt: ${shot.rowText(7)}`);
 });
 
+// The program's dialog in the browser (the page's "#dialog-probe" asks one
+// question in it): answered by its keys, and by clicks on its buttons on a
+// picture scaled by 2 in device pixels and on one in the middle of the page.
+const DIALOG_ANSWERS = [
+  { how: "N", viewport: [640, 480, 1], answer: "no", key: ["KeyN", "n", "n"] },
+  { how: "Enter", viewport: [640, 480, 1], answer: "yes", key: ["Enter", "Enter", "\r"] },
+  { how: "a click on Yes at ratio 2", viewport: [640, 480, 2], answer: "yes", click: "Yes" },
+  { how: "a click on No in the middle", viewport: [800, 600, 1], answer: "no", click: "No" },
+];
+
+webTest("the_dialog_answered_by_keys_and_clicks", FACTOR_1, async (t, game) => {
+  for (const [index, test] of DIALOG_ANSWERS.entries()) {
+    const [width, height, deviceScaleFactor] = test.viewport;
+    await game.page.setViewport({ width, height, deviceScaleFactor });
+    const lines = [];
+    const listener = (message) => lines.push(message.text());
+    game.page.on("console", listener);
+    const address = new URL(game.url);
+    address.searchParams.set("case", String(index));
+    address.hash = "dialog-probe";
+    await game.page.goto(address.href, { waitUntil: "load" });
+    await game.page.waitForFunction(() => document.documentElement.dataset.started === "true");
+    // The dialog is drawn once its buttons are on the canvas.
+    await game.waitUntil((s) => lines.some((line) => line.startsWith("dialog button")) &&
+      s.colour(280, 280) !== 0 && s.colour(360, 280) !== 0, "the dialog", 5000);
+    if (test.key) {
+      await game.keys.press(...test.key);
+    } else {
+      const button = lines.find((line) => line.startsWith(`dialog button ${test.click}:`));
+      const [x, y, w, h] = button.split(": ")[1].split(" ").map(Number);
+      const picture = await game.picture();
+      const ratio = deviceScaleFactor;
+      await game.page.mouse.click((picture.x + (x + w / 2) * picture.factor) / ratio,
+        (picture.y + (y + h / 2) * picture.factor) / ratio);
+    }
+    await game.page.waitForFunction(() => document.documentElement.dataset.ended !== undefined,
+      { timeout: 5000 }).catch(() => {});
+    game.page.off("console", listener);
+    const answered = lines.find((line) => line.startsWith("dialog answered:"));
+    check(answered === `dialog answered: ${test.answer}`, `${test.how}: ${answered}`);
+  }
+});
+
 webTest("keys_the_game_takes_do_nothing_else", FACTOR_1, async (t, game) => {
   await reachDifficulty(game);
   // Tab, F3, arrows and Backspace reach the game and not the browser.

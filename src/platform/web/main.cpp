@@ -11,6 +11,7 @@
 #include "game/game_script.h"
 #include "game/real_pacer.h"
 #include "platform/web/web_host.h"
+#include "present/window_dialogs.h"
 #include "session/session_recording.h"
 
 // The page's side (page.js) calls these with the host it was given at start
@@ -90,6 +91,23 @@ SessionRequest session_request() {
 EM_JS(bool, page_asks_for_pace_figures, (), { return location.hash == "#pace-figures"; });
 // clang-format on
 
+// "#dialog-probe": the program thread asks one question in the program's
+// dialog and says the answer, for the browser tests of the dialog's keys
+// and clicks; the buttons' places on the page go to the console first.
+// clang-format off
+EM_JS(bool, page_asks_for_dialog_probe, (), { return location.hash == "#dialog-probe"; });
+// clang-format on
+
+void probe_dialog(Console& console) {
+    const DialogRequest request{"Unhandled Error #5", "Line:1\nIllegal function call\nContinue?"};
+    for (const DialogButton& button : layout_dialog(request, 640, 480).buttons) {
+        std::printf("dialog button %s: %d %d %d %d\n", button.label.c_str(), button.rect.x,
+                    button.rect.y, button.rect.width, button.rect.height);
+    }
+    const bool yes = console.dialogs.ask_yes_no(request.caption, request.text);
+    std::printf("dialog answered: %s\n", yes ? "yes" : "no");
+}
+
 // The pacer's 10 ms sleep as the browser gives it: how late it wakes, over
 // many sleeps, printed as one line for the figures script.
 void measure_pace() {
@@ -163,16 +181,23 @@ int main() {
     // thread to the page.
     auto* cells = new GameCells;
     const bool pace_figures = page_asks_for_pace_figures();
-    auto* host = new WebHost([cells, pace_figures](Console& console) {
+    const bool dialog_probe = page_asks_for_dialog_probe();
+    auto* host = new WebHost([cells, pace_figures, dialog_probe](Console& console) {
         if (pace_figures) {
             measure_pace();
+            return;
+        }
+        if (dialog_probe) {
+            // A page to draw the dialog over, as the game's.
+            console.screen.set_screen_mode(12, 0, 0, 0, 1);
+            probe_dialog(console);
             return;
         }
         RealPacer pacer;
         run_game(console, pacer, *cells);
     });
     auto* recording = new SessionRecording;
-    if (!pace_figures) {
+    if (!pace_figures && !dialog_probe) {
         if (!recording->open(session_request())) {
             tell_page_recording_refused();
             return 0;

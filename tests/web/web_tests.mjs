@@ -325,7 +325,7 @@ webTest("the_dialog_answered_by_keys_and_clicks", FACTOR_1, async (t, game) => {
     await game.page.waitForFunction(() => document.documentElement.dataset.started === "true");
     // The dialog is drawn once its buttons are on the canvas.
     await game.waitUntil((s) => lines.some((line) => line.startsWith("dialog button")) &&
-      s.colour(280, 280) !== 0 && s.colour(360, 280) !== 0, "the dialog", 5000);
+      s.colour(252, 272) !== 0 && s.colour(332, 272) !== 0, "the dialog", 5000);
     if (test.key) {
       await game.keys.press(...test.key);
     } else {

@@ -71,10 +71,10 @@ void WebHost::start(Size viewport) {
     Console& console = host_.console();
     console.clock_base.base_ticks = clock_.ticks();
     console.clock_base.base_ms = local_ms_since_midnight();
-    // The browser's own repeat is not used (key_event says why): the host
-    // repeats held keys as on the desktop.
     // No desktop size: the page's full screen is the browser's, not the
-    // refresh's; the window always fills the viewport.
+    // refresh's. The window is the viewport from the start, as a desktop
+    // window the player has resized: the page at the largest whole factor
+    // that fits, in the middle.
     host_.start(window_, Size{}, DisplaySettings{}, KeyboardTakeOver{});
     host_.on_screenshot = [this] { screenshot(); };
     host_.route(HostEvent::resize(viewport.width, viewport.height), clock_.ticks());

@@ -138,6 +138,19 @@ async function roundAtFactor2(browser, url, reader, repeat, screenshot) {
   }
   console.log(`processor use of the whole browser during a round at factor 2, % of a core: ` +
     spread(cpu));
+  // The browser's own share: a page of the same size that does nothing but
+  // ask for every animation frame.
+  await page.setContent("<body style='margin:0;background:#000'><canvas width=1280 " +
+    "height=960></canvas><script>const f = () => requestAnimationFrame(f); f();</script>");
+  await sleep(1000);
+  const idle = [];
+  for (let run = 0; run < repeat; run++) {
+    const [before, started] = [treeCpuSeconds(pid), Date.now()];
+    await sleep(10000);
+    idle.push(100 * (treeCpuSeconds(pid) - before) / ((Date.now() - started) / 1000));
+  }
+  console.log("processor use of the whole browser for an empty page's animation frames, % of " +
+    "a core: " + spread(idle));
   console.log(`pixels put on the canvas during the round, % of the whole canvas at 30 a ` +
     `second: ${spread(putShare, 2)}`);
   await context.close();

@@ -129,14 +129,6 @@ std::string make_folders(const std::string& folder, mode_t mode) {
     return "";
 }
 
-std::string parent_folder(const std::string& path) {
-    const size_t cut = path.find_last_of('/');
-    if (cut == std::string::npos) {
-        return ".";
-    }
-    return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 std::string write_file_atomically(const std::string& path, const std::string& contents) {
     const std::string folder = parent_folder(path);
     std::string temporary = path + ".XXXXXX";

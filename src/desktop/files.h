@@ -3,6 +3,8 @@
 #include <sys/types.h>
 #include <string>
 
+#include "host/file_paths.h"
+
 // Small text files the program reads and writes for itself (the settings,
 // the user's folder list), and the folders they go in.
 
@@ -28,6 +30,3 @@ std::string make_folders(const std::string& folder, mode_t mode);
 // and then renamed over path, so that a crash or a full disk never leaves a
 // half-written file. An error as strerror words, or empty.
 std::string write_file_atomically(const std::string& path, const std::string& contents);
-
-// The folder part of a path ("/" for a file at the root, "." for none).
-std::string parent_folder(const std::string& path);

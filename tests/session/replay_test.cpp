@@ -2,6 +2,7 @@
 // then replayed headless from their recordings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "game/outcome.h"
+#include "session/read_back.h"
 #include "session/recorder.h"
 #include "session/recording.h"
 #include "session/replayer.h"
@@ -50,9 +52,9 @@ std::vector<std::string> lines_of(const std::string& text, const std::string& pr
 // on_pass for the fight) and recorded by the Recorder as it goes.
 struct RecordedSession {
     void play() {
-        MemoryStream memory;
+        std::FILE* memory = std::tmpfile();
         {
-            RecordingFile file(memory.file, "memory");  // closes the stream
+            RecordingFile file(dup(fileno(memory)), "memory");
             file.write(header_lines("test"));
             Recorder recorder(game.console, file, [this] {
                 return game_outcome(game.cells, game.console.screen.active());
@@ -61,7 +63,12 @@ struct RecordedSession {
             ended = game.run();
             game.console.observer = nullptr;
         }
-        recording = memory.text();
+        std::rewind(memory);
+        recording.clear();
+        for (int c = std::getc(memory); c != EOF; c = std::getc(memory)) {
+            recording += static_cast<char>(c);
+        }
+        std::fclose(memory);
     }
 
     HeadlessGame game;
@@ -77,17 +84,17 @@ struct Replay {
 
 Replay replay(const std::string& text) {
     std::string copy = text;
-    std::FILE* in = fmemopen(copy.data(), copy.size(), "r");
-    RecordingRead read = read_recording(in, "game.rec");
-    std::fclose(in);
-    if (!read.recording) {
-        ADD_FAILURE() << read.error;
+    RecordingReader reader(fmemopen(copy.data(), copy.size(), "r"), "game.rec");
+    if (MaybeFailure problem = reader.start()) {
+        ADD_FAILURE() << problem->message;
         return {};
     }
     MemoryStream out;
     MemoryStream err;
     Replay result;
-    result.code = replay_headless(*read.recording, "game.rec", out.file, err.file);
+    const ReplayVerdict verdict = replay_headless(reader, err.file);
+    report_replay(verdict, "game.rec", out.file, err.file);
+    result.code = replay_exit_code(verdict);
     std::fclose(out.file);
     std::fclose(err.file);
     result.out = out.text();
@@ -387,24 +394,23 @@ TEST(Replay, ARecordingTheGameNoLongerFollowsDiverges) {
 TEST(Replay, InTheWindowThePlayersKeysAreIgnoredUntilTheEnd) {
     const std::string recording = short_game_recording();
     std::string copy = recording;
-    std::FILE* in = fmemopen(copy.data(), copy.size(), "r");
-    RecordingRead read = read_recording(in, "game.rec");
-    std::fclose(in);
-    ASSERT_TRUE(read.recording) << read.error;
+    RecordingReader reader(fmemopen(copy.data(), copy.size(), "r"), "game.rec");
+    ASSERT_FALSE(reader.start());
 
     HeadlessGame viewer;
     viewer.type_line("5");
     viewer.queue(kUpKey);
     viewer.queue(kEnterKeyPress);
     Replayer replayer(
-        viewer.console, *read.recording,
-        [&viewer] { return game_outcome(viewer.cells, viewer.console.screen.active()); }, false);
+        viewer.console, reader,
+        [&viewer] { return game_outcome(viewer.cells, viewer.console.screen.active()); },
+        Replayer::Mode::kWindow);
     viewer.console.observer = &replayer;
     EXPECT_TRUE(viewer.run());  // ended by the harness's key at the end
     EXPECT_EQ(viewer.cells.difficulty, 0);
     EXPECT_EQ(viewer.cells.player_boxer, 2);
     EXPECT_EQ(replayer.verdict().kind, ReplayVerdict::Kind::kMatched);
-    EXPECT_EQ(replayer.verdict().outcome, read.recording->outcome);
+    EXPECT_EQ(replayer.verdict().outcome, read_back(recording).outcome);
 }
 
 }  // namespace

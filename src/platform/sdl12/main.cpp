@@ -55,11 +55,14 @@ int main(int argc, char** argv) {
     }
     SessionRecording recording;
     const CommandLine& options = command_line.options;
-    if (!recording.open({options.record_file, options.replay_file, options.headless})) {
+    if (MaybeFailure problem =
+            recording.open({options.record_file, options.replay_file, options.headless})) {
+        std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
         return SessionRecording::kBadRecording;
     }
     if (recording.headless()) {
-        return recording.run_headless();
+        recording.run_headless();
+        return recording.exit_code(0);
     }
     // The remembered settings, with the command line's in their place for
     // this run; what the player changed of the window is kept at the end.
@@ -78,7 +81,9 @@ int main(int argc, char** argv) {
         run.display);
     host.set_screenshot_folder(folders.screenshot_folder(run.screenshot_dir));
     recording.observe(host.console(), cells);
-    const int exit_code = recording.exit_code(host.run());
+    const int host_code = host.run();
+    recording.finish(stdout, stderr);
+    const int exit_code = recording.exit_code(host_code);
     report(save_settings_file(remembered, settings_to_remember(remembered.settings, run.display,
                                                                host.display_settings())));
     return exit_code;

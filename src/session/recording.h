@@ -34,11 +34,12 @@ inline constexpr int kRecordingFormatVersion = 1;
 // to a decision, every count to ten, make under 8 million steps; a
 // recorded nine-round decision ends at step 5,827,355). Only the boxer menu
 // and the creation screen pass steps while the player idles: a pass of at
-// most 40 steps, at most 200 passes a second, 8,000 steps a second. 2^25
-// steps leave a player over 50 minutes of idling in those menus on top of
-// the longest fight; the recorder ends its recording there (the game goes
-// on unrecorded), so no recording it makes goes further.
-inline constexpr uint64_t kLastRecordedStep = uint64_t{1} << 25;
+// most 40 steps, at most 200 passes a second, 8,000 steps a second. 2^24
+// steps leave a player over 18 minutes of idling in those menus on top of
+// the longest fight, and replay headless in about a second (16 million
+// steps a second); the recorder ends its recording there (the game goes on
+// unrecorded), so no recording it makes goes further.
+inline constexpr uint64_t kLastRecordedStep = uint64_t{1} << 24;
 // Milliseconds: a key's or a wait's MS is how long the player hesitated.
 // The recorder writes a longer hesitation as an hour (a replay in the
 // window then waits an hour at most, and a millisecond count that wrapped

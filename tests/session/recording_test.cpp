@@ -93,10 +93,10 @@ TEST(Recording, BadRecordingsNameTheFileTheLineAndTheProblem) {
         {kSeeded + "wait 9 9 0 3600001\n",
          "game.rec:4: milliseconds 3600001 in 'wait' are longer than any recorded pause "
          "(3600000)"},
-        {kSeeded + "key 33554433 28 0 80 0\n",
-         "game.rec:4: step 33554433 is beyond any game's (33554432)"},
+        {kSeeded + "key 16777217 28 0 80 0\n",
+         "game.rec:4: step 16777217 is beyond any game's (16777216)"},
         {kSeeded + "end 18446744073709551615 28 stopped\n",
-         "game.rec:4: step 18446744073709551615 is beyond any game's (33554432)"},
+         "game.rec:4: step 18446744073709551615 is beyond any game's (16777216)"},
         {kSeeded + "end 18446744073709551616 28 stopped\n",
          "game.rec:4: bad step '18446744073709551616' in 'end'"},
         {kSeeded + "key 9 9 48 11 \n", "game.rec:4: bad milliseconds '' in 'key'"},

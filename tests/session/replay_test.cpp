@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/checkpoint.h"
 #include "game/outcome.h"
 #include "session/read_back.h"
 #include "session/recorder.h"
@@ -411,6 +412,58 @@ TEST(Replay, InTheWindowThePlayersKeysAreIgnoredUntilTheEnd) {
     EXPECT_EQ(viewer.cells.player_boxer, 2);
     EXPECT_EQ(replayer.verdict().kind, ReplayVerdict::Kind::kMatched);
     EXPECT_EQ(replayer.verdict().outcome, read_back(recording).outcome);
+}
+
+// A session that goes beyond what a recording holds is recorded up to
+// there, as one stopped there, and replays to there: too many keys at one
+// step (typed input taken on and on).
+TEST(Replay, TypingOnAndOnIsRecordedUpToTheBound) {
+    RecordedSession session;
+    HeadlessGame& game = session.game;
+    game.type(std::string(kMostKeysAtOneStep + 10, '1'));
+    game.queue(kEnterKeyPress);
+    game.on_delay = [&game] {
+        if (game.console.position.step > 100) {
+            game.stop_now();
+        }
+    };
+    session.play();
+    const ReadBack back = read_back(session.recording);
+    ASSERT_FALSE(back.error) << *back.error;
+    EXPECT_EQ(back.events.size(), kMostKeysAtOneStep);
+    ASSERT_TRUE(back.end);
+    EXPECT_FALSE(back.end->game_over);
+    EXPECT_EQ(back.end->at.step, 9u);
+    const Replay result = replay(session.recording);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "the recording ends at statement 9 (step 9), before the game's end\n");
+}
+
+// The last step a recording holds ends it (the game goes on unrecorded);
+// checked at the checkpoint itself, since an idle menu takes a long while
+// to get there.
+TEST(Replay, TheRecorderEndsItsRecordingAtTheLastStep) {
+    std::FILE* memory = std::tmpfile();
+    {
+        HeadlessGame game;
+        RecordingFile file(dup(fileno(memory)), "memory");
+        Recorder recorder(game.console, file, [] { return std::vector<std::string>{}; });
+        game.console.observer = &recorder;
+        game.console.position = {kLastRecordedStep - 2, 27};
+        checkpoint(game.console, 28);
+        EXPECT_EQ(recorder.key_taken(KeyEntry{0, 80}), (KeyEntry{0, 80}));
+        checkpoint(game.console, 29);
+        EXPECT_EQ(recorder.key_taken(KeyEntry{0, 72}), (KeyEntry{0, 72}));
+        recorder.program_stopping();
+        game.console.observer = nullptr;
+    }
+    std::rewind(memory);
+    std::string text;
+    for (int c = std::getc(memory); c != EOF; c = std::getc(memory)) {
+        text += static_cast<char>(c);
+    }
+    std::fclose(memory);
+    EXPECT_EQ(text, "key 16777215 28 0 80 0\nend 16777216 29 stopped\n");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
+// The settings file: its table, reading it, writing it back with the
+// player's own lines kept.
 #include "desktop/settings.h"
 
 #include <charconv>
 #include <optional>
 
 #include "desktop/files.h"
+#include "host/terminal_text.h"
 
 namespace {
 
@@ -115,7 +118,7 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         if (line.empty() || line.front() == '#') {
             continue;
         }
-        const std::string where = file_name + ":" + std::to_string(line_number) + ": ";
+        const std::string where = printable(file_name) + ":" + std::to_string(line_number) + ": ";
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
             problems.push_back(where + "not a 'key = value' line, ignored");
@@ -125,11 +128,11 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         const std::string_view value = trimmed(line.substr(equals + 1));
         const SettingEntry* entry = find_entry(table, key);
         if (entry == nullptr) {
-            problems.push_back(where + "unknown setting '" + std::string(key) + "', ignored");
+            problems.push_back(where + "unknown setting '" + printable(key) + "', ignored");
             continue;
         }
         if (std::optional<std::string> wanted = set_value(*entry, value)) {
-            problems.push_back(where + "invalid " + std::string(key) + " '" + std::string(value) +
+            problems.push_back(where + "invalid " + printable(key) + " '" + printable(value) +
                                "' (" + *wanted + "), ignored");
         }
     }
@@ -149,6 +152,56 @@ std::string write_settings(const Settings& settings) {
         text += std::string(entry.name) + (value.empty() ? " =\n" : " = " + value + "\n");
     }
     return text;
+}
+
+std::string updated_settings_text(std::string_view text, const Settings& was, const Settings& now) {
+    Settings old_copy = was;
+    Settings new_copy = now;
+    const std::vector<SettingEntry> old_table = setting_table(old_copy);
+    const std::vector<SettingEntry> new_table = setting_table(new_copy);
+    std::vector<bool> in_file(new_table.size(), false);
+    std::string result;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view whole = text.substr(0, end);
+        const bool has_end = end != std::string_view::npos;
+        text = has_end ? text.substr(end + 1) : std::string_view();
+        const std::string_view line = trimmed(whole);
+        const size_t equals = line.find('=');
+        size_t index = new_table.size();
+        if (!line.empty() && line.front() != '#' && equals != std::string_view::npos) {
+            const std::string_view key = trimmed(line.substr(0, equals));
+            for (size_t i = 0; i < new_table.size(); ++i) {
+                index = new_table[i].name == key ? i : index;
+            }
+        }
+        std::string kept(whole);
+        if (index < new_table.size()) {
+            in_file[index] = true;
+            const std::string value = value_text(new_table[index]);
+            if (value != value_text(old_table[index])) {
+                const bool carriage_return = whole.ends_with('\r');
+                kept = std::string(new_table[index].name) + (value.empty() ? " =" : " = " + value) +
+                       (carriage_return ? "\r" : "");
+            }
+        }
+        result += kept;
+        if (has_end) {
+            result += '\n';
+        }
+    }
+    for (size_t i = 0; i < new_table.size(); ++i) {
+        const std::string value = value_text(new_table[i]);
+        if (in_file[i] || value == value_text(old_table[i])) {
+            continue;
+        }
+        if (!result.empty() && !result.ends_with('\n')) {
+            result += '\n';
+        }
+        result += "\n# " + std::string(new_table[i].comment) + "\n" +
+                  std::string(new_table[i].name) + (value.empty() ? " =\n" : " = " + value + "\n");
+    }
+    return result;
 }
 
 Settings settings_for_run(const Settings& remembered, const CommandLine& options) {
@@ -186,30 +239,42 @@ SettingsFile load_settings_file(const std::string& path) {
         file.problems.push_back("boxing: no home folder: the settings are not remembered");
         return file;
     }
-    const FileText read = read_small_file(path, kMaxSettingsBytes);
-    file.existed = !read.missing;
-    if (!read.ok() && !read.missing) {
+    const Result<std::optional<std::string>> read = read_small_file(path, kMaxSettingsBytes);
+    if (!read.ok()) {
+        file.existed = true;
         file.writable = false;
-        file.problems.push_back("boxing: cannot read " + path + ": " + read.error +
-                                "; playing with the default settings");
+        file.problems.push_back("boxing: cannot read " + printable(path) + ": " +
+                                read.failure().message + "; playing with the default settings");
+    } else if (read.value()) {
+        file.existed = true;
+        file.text = *read.value();
     }
-    for (std::string& problem : read_settings(read.text, path, file.settings)) {
+    for (std::string& problem : read_settings(file.text, path, file.settings)) {
         file.problems.push_back("boxing: " + problem);
     }
     return file;
 }
 
-std::string save_settings_file(const SettingsFile& file, const Settings& settings) {
-    const std::string text = write_settings(settings);
-    if (!file.writable || (file.existed && text == write_settings(file.settings))) {
-        return "";
+MaybeFailure save_settings_file(const SettingsFile& file, const Settings& settings) {
+    if (!file.writable) {
+        return std::nullopt;
     }
-    std::string error = make_folders(parent_folder(file.path), kSettingsFolderMode);
-    if (error.empty()) {
-        error = write_file_atomically(file.path, text);
+    const std::string text = file.existed
+                                 ? updated_settings_text(file.text, file.settings, settings)
+                                 : write_settings(settings);
+    if (file.existed && text == file.text) {
+        return std::nullopt;
     }
-    if (error.empty()) {
-        return "";
+    if (file.existed && is_read_only(file.path)) {
+        return Failure{printable(file.path) +
+                       " is read-only: the settings of this run are not saved"};
     }
-    return "boxing: cannot save the settings in " + file.path + ": " + error;
+    MaybeFailure problem = make_folders(parent_folder(file.path), kSettingsFolderMode);
+    if (!problem) {
+        problem = write_file_atomically(file.path, text);
+    }
+    if (!problem) {
+        return std::nullopt;
+    }
+    return Failure{"cannot save the settings in " + printable(file.path) + ": " + problem->message};
 }

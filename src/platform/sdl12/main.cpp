@@ -30,34 +30,35 @@ std::string start_folder() {
     return buffer.data();
 }
 
-void report(const std::string& line) {
-    if (!line.empty()) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+void report(const MaybeFailure& problem) {
+    if (problem) {
+        std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLineResult command_line =
+    const Result<CommandLine> command_line =
         parse_command_line(std::vector<std::string>(argv + 1, argv + argc), start_folder());
     if (!command_line.ok()) {
-        std::fprintf(stderr, "%s\n%s\n", command_line.error.c_str(), kTryHelp);
+        report(command_line.failure());
+        std::fprintf(stderr, "%s\n", kTryHelp);
         return 2;
     }
-    if (command_line.options.help) {
+    const CommandLine& options = command_line.value();
+    if (options.help) {
         std::fputs(usage_text().c_str(), stdout);
         return 0;
     }
-    if (command_line.options.version) {
+    if (options.version) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
     }
     SessionRecording recording;
-    const CommandLine& options = command_line.options;
     if (MaybeFailure problem =
             recording.open({options.record_file, options.replay_file, options.headless})) {
-        std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
+        report(problem);
         return SessionRecording::kBadRecording;
     }
     if (recording.headless()) {
@@ -69,9 +70,9 @@ int main(int argc, char** argv) {
     const UserFolders folders = user_folders();
     const SettingsFile remembered = load_settings_file(folders.settings_file());
     for (const std::string& problem : remembered.problems) {
-        report(problem);
+        std::fprintf(stderr, "%s\n", problem.c_str());
     }
-    const Settings run = settings_for_run(remembered.settings, command_line.options);
+    const Settings run = settings_for_run(remembered.settings, options);
     GameCells cells;
     SdlHost host(
         [&cells](Console& console) {

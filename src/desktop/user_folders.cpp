@@ -1,3 +1,5 @@
+// The user's folders: home, the configuration folder and the pictures folder,
+// after the XDG conventions.
 #include "desktop/user_folders.h"
 
 #include <pwd.h>

@@ -9,6 +9,7 @@
 
 #include "desktop/command_line.h"
 #include "desktop/settings.h"
+#include "desktop/stop_signals.h"
 #include "desktop/user_folders.h"
 #include "game/game_script.h"
 #include "game/real_pacer.h"
@@ -41,6 +42,9 @@ void report(const MaybeFailure& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else, so that a stop signal never meets the default
+    // action while the program starts (reading a recording can take a while).
+    const StopSignals stop_signals;
     const Result<CommandLine> command_line =
         parse_command_line(std::vector<std::string>(argv + 1, argv + argc), start_folder());
     if (!command_line.ok()) {

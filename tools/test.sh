@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev \
     libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool imagemagick \
     x11-utils python3 valgrind libfaketime desktop-file-utils appstream lintian man-db dpkg-dev \
-    file
+    file clang libclang-rt-14-dev
 jobs=$(nproc)
 
 build_and_test() {
@@ -27,6 +27,12 @@ echo "== address and undefined-behaviour sanitizers"
 build_and_test build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=address -DBOXING_BENCH=OFF
 echo "== thread sanitizer"
 build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=thread -DBOXING_BENCH=OFF
+
+echo "== fuzz targets, twenty seconds each (clang and libFuzzer)"
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBOXING_FUZZ=ON -DBOXING_BENCH=OFF > /dev/null
+cmake --build build/fuzz -j"$jobs" --target input_check_fuzz line_input_fuzz recording_reader_fuzz
+ctest --test-dir build/fuzz -j"$jobs" -R '^Fuzz\.' --output-on-failure
 
 echo "== benchmarks, one short run each"
 if [ -x build/test/bench/boxing_bench ]; then

@@ -13,6 +13,8 @@
 #include <locale>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "host/terminal_text.h"
 
 namespace {
@@ -147,6 +149,11 @@ RecordingReader::RecordingReader(std::FILE* file, std::string name)
 
 RecordingReader::~RecordingReader() {
     std::fclose(file_);
+}
+
+bool RecordingReader::regular_file() const {
+    struct stat status {};
+    return ::fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 Failure RecordingReader::failure(const std::string& problem) const {

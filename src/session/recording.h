@@ -117,6 +117,8 @@ class RecordingReader {
     Result<RecordingEntry> next();
     std::optional<size_t> cut_line() const { return cut_line_; }
     const std::string& name() const { return name_; }
+    // A file that can be opened and read again (not a pipe).
+    bool regular_file() const;
 
   private:
     enum class Part { kHeader, kProgram, kSeed, kEvents, kOutcome, kAfterEnd };

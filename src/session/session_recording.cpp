@@ -47,21 +47,30 @@ MaybeFailure SessionRecording::open(const SessionRequest& options) {
     } else if (options.replay_file) {
         replay_name_ = *options.replay_file;
         // Read through once, so that a bad file is refused before anything
-        // runs; then opened again to be played as the game goes.
+        // runs; then opened again to be played as the game goes. A pipe can
+        // be read once only: it is played as it is read, and a fault found
+        // on the way ends the replay there.
         try {
             Result<std::unique_ptr<RecordingReader>> check = RecordingReader::open(replay_name_);
             if (!check.ok()) {
                 return check.failure();
             }
-            if (MaybeFailure problem = check_recording(*check.value())) {
-                return problem;
+            if (!check.value()->regular_file()) {
+                if (MaybeFailure problem = check.value()->start()) {
+                    return problem;
+                }
+                replay_ = std::move(check.value());
+            } else {
+                if (MaybeFailure problem = check_recording(*check.value())) {
+                    return problem;
+                }
+                cut_line_ = check.value()->cut_line();
+                Result<std::unique_ptr<RecordingReader>> reader = started_reader(replay_name_);
+                if (!reader.ok()) {
+                    return reader.failure();
+                }
+                replay_ = std::move(reader.value());
             }
-            cut_line_ = check.value()->cut_line();
-            Result<std::unique_ptr<RecordingReader>> reader = started_reader(replay_name_);
-            if (!reader.ok()) {
-                return reader.failure();
-            }
-            replay_ = std::move(reader.value());
         } catch (const std::bad_alloc&) {
             return Failure{printable(replay_name_) + ": out of memory while it was read"};
         }
@@ -116,7 +125,7 @@ void SessionRecording::finish(std::FILE* out, std::FILE* err) {
 }
 
 void SessionRecording::report(std::FILE* out, std::FILE* err) const {
-    if (const std::optional<size_t> cut = cut_line_) {
+    if (const std::optional<size_t> cut = cut_line_ ? cut_line_ : replay_->cut_line()) {
         std::fprintf(err,
                      "boxing: %s:%zu: the file stops in the middle of this line; the "
                      "recording ends before it\n",

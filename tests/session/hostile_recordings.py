@@ -126,6 +126,29 @@ def run(executable, path, limited):
     return os.waitstatus_to_exitcode(status), text, seconds, usage.ru_maxrss
 
 
+def through_a_pipe(executable):
+    """A recording read from a pipe, which cannot be read twice, is played as
+    it is read: a good one to its outcome, a bad one to the fault."""
+    recorded = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
+                            "nine_rounds.rec")
+    with open(recorded, "rb") as f:
+        good = f.read()
+    bad = (HEADER + "key 9 9 55 8 0\n").encode() + b"key 9 9 48 11 0\n" * 5000
+    failures = []
+    for what, data, code, message in [
+            ("a recorded game through a pipe", good, 0, ""),
+            ("too many keys through a pipe", bad, 2, ":4100: more than 4096 entries at step 9")]:
+        result = subprocess.run([executable, "--replay", "/dev/stdin", "--headless"], input=data,
+                                capture_output=True, timeout=HANG_GUARD)
+        err = result.stderr.decode("utf-8", "replace")
+        print(f"{what}: exit {result.returncode}")
+        if result.returncode != code or message not in err:
+            failures.append(f"{what}: exit {result.returncode}, standard error {err!r}")
+        if code == 0 and b"winner " not in result.stdout:
+            failures.append(f"{what}: no outcome printed")
+    return failures
+
+
 def main():
     executable = sys.argv[1]
     failures = []
@@ -164,6 +187,7 @@ def main():
                 problems.append("an escape byte reached the terminal")
             failures += [f"{what}: {p}" for p in problems]
             os.remove(path)
+    failures += through_a_pipe(executable)
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0

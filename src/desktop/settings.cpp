@@ -24,9 +24,9 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// Stores value into the entry's variable; the reason when it is no value of
-// the entry's type.
-std::optional<std::string> set_value(const SettingEntry& entry, std::string_view value) {
+// Stores value into the entry's variable; a failure that says what was
+// wanted when it is no value of the entry's type.
+MaybeFailure set_value(const SettingEntry& entry, std::string_view value) {
     switch (entry.type) {
         case SettingType::kWholeNumber: {
             int number = 0;
@@ -34,8 +34,8 @@ std::optional<std::string> set_value(const SettingEntry& entry, std::string_view
                 std::from_chars(value.data(), value.data() + value.size(), number);
             if (problem != std::errc() || end != value.data() + value.size() ||
                 number < entry.minimum || number > entry.maximum) {
-                return "a whole number from " + std::to_string(entry.minimum) + " to " +
-                       std::to_string(entry.maximum);
+                return Failure{"a whole number from " + std::to_string(entry.minimum) + " to " +
+                               std::to_string(entry.maximum)};
             }
             *entry.whole_number = number;
             return std::nullopt;
@@ -45,15 +45,15 @@ std::optional<std::string> set_value(const SettingEntry& entry, std::string_view
                 *entry.true_false = value == "true";
                 return std::nullopt;
             }
-            return std::string("true or false");
+            return Failure{"true or false"};
         case SettingType::kFolder:
             if (value.empty() || value.front() == '/' || value == "~" || value.starts_with("~/")) {
                 *entry.folder = value;
                 return std::nullopt;
             }
-            return std::string("an absolute folder, one starting with ~/, or nothing");
+            return Failure{"an absolute folder, one starting with ~/, or nothing"};
     }
-    return std::string("no value");
+    return Failure{"no value"};
 }
 
 std::string value_text(const SettingEntry& entry) {
@@ -131,9 +131,9 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
             problems.push_back(where + "unknown setting '" + printable(key) + "', ignored");
             continue;
         }
-        if (std::optional<std::string> wanted = set_value(*entry, value)) {
+        if (MaybeFailure wanted = set_value(*entry, value)) {
             problems.push_back(where + "invalid " + printable(key) + " '" + printable(value) +
-                               "' (" + *wanted + "), ignored");
+                               "' (" + wanted->message + "), ignored");
         }
     }
     return problems;

@@ -90,6 +90,7 @@ bool RecordingFile::write(const std::string& lines) {
     } while (written < 0 && errno == EINTR);
     if (written == static_cast<ssize_t>(lines.size())) {
         size_ += written;
+        recorded_ = true;
         return true;
     }
     const int error = written < 0 ? errno : ENOSPC;
@@ -113,6 +114,14 @@ MaybeFailure RecordingFile::finish() {
     const bool flushed = ::fsync(fd_) == 0 || errno == EINVAL;
     const int flush_error = errno;
     if (path_.empty()) {
+        ::close(fd_);
+        fd_ = -1;
+        return std::nullopt;
+    }
+    if (!recorded_) {
+        // The game never started (no window, say): an earlier recording of
+        // that name is worth more than a header.
+        ::unlink(temporary_.c_str());
         ::close(fd_);
         fd_ = -1;
         return std::nullopt;

@@ -31,7 +31,9 @@ class RecordingFile {
     // and the game goes on unrecorded.
     bool write(const std::string& lines);
     // Puts the recording in place of NAME: flushed to the disk, renamed over
-    // it. The temporary file stays when that fails.
+    // it. The temporary file stays when that fails; it goes, and NAME stays
+    // as it was, when nothing was recorded after the header (the game never
+    // started).
     MaybeFailure finish();
 
     // The name of the temporary file beside path.
@@ -44,4 +46,5 @@ class RecordingFile {
     std::string path_;
     long long size_ = 0;
     bool failed_ = false;
+    bool recorded_ = false;  // an entry after the header
 };

@@ -149,6 +149,56 @@ def through_a_pipe(executable):
     return failures
 
 
+def recording_into_a_file(executable):
+    """--record FILE: the old FILE stays whole until a game has been
+    recorded; a second game recording to the same FILE is refused."""
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="boxing-record-") as folder:
+        path = os.path.join(folder, "best.rec")
+        config = os.path.join(folder, "config")
+        with open(path, "w") as f:
+            f.write("the old recording\n")
+        base = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        base["XDG_CONFIG_HOME"] = config
+        no_display = dict(base, SDL_VIDEODRIVER="nonexistent")
+        result = subprocess.run([executable, "--record", path], env=no_display,
+                                capture_output=True, timeout=HANG_GUARD)
+        with open(path) as f:
+            kept = f.read()
+        print(f"recording with no display: exit {result.returncode}")
+        if result.returncode != 100 or kept != "the old recording\n" or \
+                os.path.exists(path + ".part"):
+            failures.append(f"recording with no display: exit {result.returncode}, "
+                            f"the file holds {kept!r}")
+
+        dummy = dict(base, SDL_VIDEODRIVER="dummy")
+        first = subprocess.Popen([executable, "--record", path], env=dummy,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(path + ".part") and time.monotonic() < deadline:
+            time.sleep(0.01)
+        second = subprocess.run([executable, "--record", path], env=dummy,
+                                capture_output=True, timeout=HANG_GUARD)
+        err = second.stderr.decode("utf-8", "replace")
+        print(f"a second game recording to the same file: exit {second.returncode}")
+        if second.returncode != 2 or "another game is recording into it" not in err:
+            failures.append(f"a second game: exit {second.returncode}, {err!r}")
+        with open(path) as f:
+            kept = f.read()
+        if kept != "the old recording\n":
+            failures.append(f"while a game records, the file holds {kept!r}")
+        time.sleep(0.5)
+        first.terminate()
+        code = first.wait(timeout=HANG_GUARD)
+        with open(path) as f:
+            recorded = f.read().splitlines()
+        print(f"the first game, stopped: exit {code}, {len(recorded)} lines recorded")
+        if code != 0 or not recorded or recorded[0] != "boxing-recording 1" or \
+                not recorded[-1].endswith(" stopped") or os.path.exists(path + ".part"):
+            failures.append(f"the first game: exit {code}, recorded {recorded!r}")
+    return failures
+
+
 def main():
     executable = sys.argv[1]
     failures = []
@@ -188,6 +238,7 @@ def main():
             failures += [f"{what}: {p}" for p in problems]
             os.remove(path)
     failures += through_a_pipe(executable)
+    failures += recording_into_a_file(executable)
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0

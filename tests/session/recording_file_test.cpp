@@ -57,6 +57,18 @@ TEST(RecordingFile, TheOldFileStaysWholeUntilTheNewRecordingIsComplete) {
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
+// No window, no game: the old recording is not traded for a header.
+TEST(RecordingFile, AGameThatNeverStartedLeavesTheOldFile) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("best.rec");
+    write_text(path, "the old recording\n");
+    std::unique_ptr<RecordingFile> file = created(path);
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->finish());
+    EXPECT_EQ(contents(path), "the old recording\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
 TEST(RecordingFile, ALinkIsFollowedAndStaysALink) {
     TemporaryFolder folder;
     std::filesystem::create_directory(folder.file("kept"));
@@ -65,10 +77,11 @@ TEST(RecordingFile, ALinkIsFollowedAndStaysALink) {
     ASSERT_EQ(symlink("kept/best.rec", folder.file("best.rec").c_str()), 0);
     std::unique_ptr<RecordingFile> file = created(folder.file("best.rec"));
     ASSERT_TRUE(file);
+    EXPECT_TRUE(file->write(kKey));
     EXPECT_EQ(contents(target), "old\n");
     EXPECT_FALSE(file->finish());
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("best.rec")));
-    EXPECT_EQ(contents(target), header_lines("1.0.0"));
+    EXPECT_EQ(contents(target), header_lines("1.0.0") + kKey);
 }
 
 TEST(RecordingFile, ASecondGameOrALeftOverRecordingIsRefused) {

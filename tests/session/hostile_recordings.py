@@ -174,7 +174,7 @@ def recording_into_a_file(executable):
         dummy = dict(base, SDL_VIDEODRIVER="dummy")
         first = subprocess.Popen([executable, "--record", path], env=dummy,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 20
         while not os.path.exists(path + ".part") and time.monotonic() < deadline:
             time.sleep(0.01)
         second = subprocess.run([executable, "--record", path], env=dummy,
@@ -187,7 +187,12 @@ def recording_into_a_file(executable):
             kept = f.read()
         if kept != "the old recording\n":
             failures.append(f"while a game records, the file holds {kept!r}")
-        time.sleep(0.5)
+        # Stopped once its game has begun (the seed is recorded).
+        while time.monotonic() < deadline:
+            with open(path + ".part") as f:
+                if "\nseed " in f.read():
+                    break
+            time.sleep(0.01)
         first.terminate()
         code = first.wait(timeout=HANG_GUARD)
         with open(path) as f:

@@ -65,7 +65,8 @@ bool write_all(int fd, const std::string& contents) {
 }
 
 mode_t creation_mask() {
-    // umask can only be read by setting it; the saves run on one thread.
+    // umask can only be read by setting it; no other thread creates files
+    // while the settings are saved, at the program's end.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;

@@ -43,10 +43,17 @@ MaybeFailure write_png(std::FILE* file, const PageImage& image) {
     return problem;
 }
 
-// Opens a new file at the first free name; its path in path.
-std::FILE* create_new_file(const std::string& folder, std::time_t now, std::string& path) {
+// A picture file just created, and its path.
+struct NewFile {
+    std::FILE* file;
+    std::string path;
+};
+
+// Opens a new file at the first free name.
+Result<NewFile> create_new_file(const std::string& folder, std::time_t now) {
     std::tm local{};
     localtime_r(&now, &local);
+    std::string path;
     for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
         path = folder + (folder.back() == '/' ? "" : "/") + screenshot_name(local, attempt);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -56,16 +63,15 @@ std::FILE* create_new_file(const std::string& folder, std::time_t now, std::stri
                 const int error = errno;
                 ::close(fd);
                 ::unlink(path.c_str());
-                errno = error;
+                return Failure{printable(path) + ": " + std::strerror(error)};
             }
-            return file;
+            return NewFile{file, path};
         }
         if (errno != EEXIST) {
-            return nullptr;
+            return Failure{printable(path) + ": " + std::strerror(errno)};
         }
     }
-    errno = EEXIST;
-    return nullptr;
+    return Failure{printable(path) + ": " + std::strerror(EEXIST)};
 }
 
 }  // namespace
@@ -90,11 +96,11 @@ Result<std::string> save_screenshot(const PageImage& image, const std::string& f
     if (MaybeFailure problem = make_folders(folder, kPictureFolderMode)) {
         return Failure{printable(folder) + ": " + problem->message};
     }
-    std::string path;
-    std::FILE* file = create_new_file(folder, now, path);
-    if (file == nullptr) {
-        return Failure{printable(path) + ": " + std::strerror(errno)};
+    Result<NewFile> created = create_new_file(folder, now);
+    if (!created.ok()) {
+        return created.failure();
     }
+    auto [file, path] = created.value();
     MaybeFailure problem = write_png(file, image);
     if (std::fflush(file) != 0 && !problem) {
         problem = Failure{std::strerror(errno)};

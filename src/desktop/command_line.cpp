@@ -234,7 +234,11 @@ std::string usage_text() {
            "$XDG_CONFIG_HOME/boxing/boxing.conf (~/.config/boxing/boxing.conf), which may\n"
            "also name the screenshot folder; options given here win for one run and are\n"
            "not saved. Screenshots go to the Boxing folder in the pictures folder\n"
-           "unless another is given.\n";
+           "unless another is given.\n"
+           "\n"
+           "Exit status: 0 at a normal end, 2 for a bad command line or recording,\n"
+           "3 for a replay that diverged, 100 when the window cannot start, 101 when\n"
+           "the display went away under it.\n";
 }
 
 std::string version_text() {

@@ -110,6 +110,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionTheProgram) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.find("boxing/boxing.conf"), std::string::npos) << "the settings file";
+    EXPECT_NE(help.find("101 when\nthe display went away"), std::string::npos) << "exit status";
     EXPECT_EQ(version_text().rfind("boxing ", 0), 0u);
     EXPECT_EQ(version_text().back(), '\n');
 }

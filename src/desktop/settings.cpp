@@ -106,6 +106,7 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         set_value(entry, entry.default_value);
     }
     std::vector<std::string> problems;
+    BindingsReader bindings;
     int line_number = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -123,6 +124,13 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         }
         const std::string_view key = trimmed(line.substr(0, equals));
         const std::string_view value = trimmed(line.substr(equals + 1));
+        if (BindingsReader::is_binding_key(key)) {
+            const std::string problem = bindings.read(key, value);
+            if (!problem.empty()) {
+                problems.push_back(where + problem);
+            }
+            continue;
+        }
         const SettingEntry* entry = find_entry(table, key);
         if (entry == nullptr) {
             problems.push_back(where + "unknown setting '" + std::string(key) + "', ignored");
@@ -133,6 +141,7 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
                                "' (" + *wanted + "), ignored");
         }
     }
+    settings.bindings = bindings.bindings();
     return problems;
 }
 
@@ -148,6 +157,10 @@ std::string write_settings(const Settings& settings) {
         const std::string value = value_text(entry);
         text += std::string(entry.name) + (value.empty() ? " =\n" : " = " + value + "\n");
     }
+    text +=
+        "\n# The keys and pad buttons of each key the game reads, several to a line\n"
+        "# (\"Left, Pad.DpadLeft\"); a key is named by its place on a US keyboard.\n";
+    text += write_bindings(settings.bindings);
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "host/bindings.h"
 #include "present/display_settings.h"
 
 // What the program remembers between runs, in the settings file: plain
@@ -14,6 +15,8 @@ struct Settings {
     // Where Print Screen saves its pictures: an absolute folder, or one
     // starting with "~/"; empty for the pictures folder's Boxing folder.
     std::string screenshot_dir;
+    // The keys and pad buttons of each game key ("bind.left = ..." lines).
+    Bindings bindings = Bindings::defaults();
 };
 
 enum class SettingType { kWholeNumber, kTrueFalse, kFolder };

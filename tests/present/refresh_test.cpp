@@ -139,8 +139,8 @@ class MemoryWindow : public Window {
 };
 
 struct RefreshFixture : ::testing::Test {
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     MemoryWindow window;
 

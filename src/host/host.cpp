@@ -2,6 +2,8 @@
 // platform's loop drives, and the routing of its events.
 #include "host/host.h"
 
+#include <algorithm>
+
 #include "console/checkpoint.h"
 #include "console/host_duties.h"
 #include "present/display_layout.h"
@@ -61,26 +63,36 @@ bool Host::refresh() {
 
 bool Host::route(const HostEvent& event, uint32_t now) {
     switch (event.kind) {
-        case HostEvent::Kind::kKeyDown:
-            // Print Screen never reaches the game: it saves the page.
-            if (event.key == sdl_key::kPrint) {
-                if (on_screenshot) {
-                    on_screenshot();
-                }
-                break;
+        case HostEvent::Kind::kKeyDown: {
+            const int place = event.place != 0 ? event.place : event.key;
+            KeyAction action = key_action(bindings_, event.key, place, event.text, event.alt);
+            if (action.kind == KeyAction::Kind::kFullScreen && event.key == sdl_key::kReturn &&
+                event.alt) {
+                // Alt+Enter itself goes the keyboard's way, which knows
+                // what Alt with Enter does during a pause.
+                action = KeyAction{KeyAction::Kind::kKey, event.key, event.text, true};
             }
-            key_repeat_.key_down(event.key, event.text, now);
-            key_down(event.key, event.text, event.alt);
-            break;
-        case HostEvent::Kind::kKeyUp:
-            if (event.key == sdl_key::kPrint) {
-                break;
+            std::erase_if(bound_keys_,
+                          [&event](const auto& entry) { return entry.first == event.key; });
+            if (action.kind != KeyAction::Kind::kKey || action.key != event.key) {
+                bound_keys_.emplace_back(event.key,
+                                         action.kind == KeyAction::Kind::kKey ? action.key : 0);
             }
-            key_repeat_.key_up(event.key);
-            // Releases reach the keyboard even while a dialog is open, so
-            // that a key held when it opened does not stay held.
-            keyboard_.key_up(event.key);
+            press(action, now);
             break;
+        }
+        case HostEvent::Kind::kKeyUp: {
+            int key = event.key;
+            auto bound =
+                std::find_if(bound_keys_.begin(), bound_keys_.end(),
+                             [&event](const auto& entry) { return entry.first == event.key; });
+            if (bound != bound_keys_.end()) {
+                key = bound->second;
+                bound_keys_.erase(bound);
+            }
+            release(key);
+            break;
+        }
         case HostEvent::Kind::kClick:
             if (dialogs_.is_open()) {
                 click(event.x, event.y);
@@ -114,6 +126,55 @@ void Host::repeat_keys(uint32_t now) {
             key_down(repeat->sdl_key, repeat->unicode, keyboard_.alt_held());
         }
     }
+}
+
+void Host::route_pad(const PadHeld& held, uint32_t now) {
+    const InputContext context = console_.input_context.load(std::memory_order_relaxed);
+    for (const HostEvent& event : pad_keys_.update(held, context, bindings_)) {
+        if (event.kind != HostEvent::Kind::kKeyDown) {
+            release(event.key);
+        } else if (event.key == sdl_key::kReturn && event.alt) {
+            press(KeyAction{KeyAction::Kind::kFullScreen}, now);
+        } else if (event.key == sdl_key::kPrint) {
+            press(KeyAction{KeyAction::Kind::kScreenshot}, now);
+        } else {
+            press(KeyAction{KeyAction::Kind::kKey, event.key, event.text, event.alt}, now);
+        }
+    }
+}
+
+void Host::press(const KeyAction& action, uint32_t now) {
+    switch (action.kind) {
+        case KeyAction::Kind::kNothing:
+            return;
+        case KeyAction::Kind::kScreenshot:
+            // Print Screen never reaches the game: it saves the page.
+            if (on_screenshot) {
+                on_screenshot();
+            }
+            return;
+        case KeyAction::Kind::kFullScreen:
+            if (dialogs_.is_open()) {
+                key_down(sdl_key::kReturn, 13, true);
+            } else {
+                console_.flags.full_screen_presses.fetch_add(1);
+            }
+            return;
+        case KeyAction::Kind::kKey:
+            key_repeat_.key_down(action.key, action.text, now);
+            key_down(action.key, action.text, action.alt);
+            return;
+    }
+}
+
+void Host::release(int key) {
+    if (key == 0 || key == sdl_key::kPrint) {
+        return;
+    }
+    key_repeat_.key_up(key);
+    // Releases reach the keyboard even while a dialog is open, so that a
+    // key held when it opened does not stay held.
+    keyboard_.key_up(key);
 }
 
 void Host::order_stop() {

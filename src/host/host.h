@@ -8,8 +8,10 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "host/bindings.h"
 #include "host/host_event.h"
 #include "host/key_repeat.h"
+#include "host/pad_input.h"
 #include "present/display_settings.h"
 #include "present/refresh.h"
 #include "present/window_dialogs.h"
@@ -69,6 +71,13 @@ class Host {
     bool route(const HostEvent& event, uint32_t now);
     // The repeats of a held key that are due by now.
     void repeat_keys(uint32_t now);
+    // Each event pass: the inputs held on the platform's pads, pressed and
+    // released as the keys they stand for on the screen the script is at.
+    void route_pad(const PadHeld& held, uint32_t now);
+
+    // Which keys and pad buttons act as each game key.
+    const Bindings& bindings() const { return bindings_; }
+    void set_bindings(const Bindings& bindings) { bindings_ = bindings; }
 
     // Shutdown: the program thread is to stop at its next checkpoint or
     // wait, and a dialog still open (or asked from now on) is answered No so
@@ -87,12 +96,21 @@ class Host {
 
   private:
     void key_down(int key, uint32_t text, bool alt);
+    // A key of the game pressed, whatever the device: full screen, the
+    // screenshot, or a key for the keyboard or the open dialog.
+    void press(const KeyAction& action, uint32_t now);
+    void release(int key);
     void click(int x, int y);
 
     WindowDialogs dialogs_;
     Console console_;
     Keyboard keyboard_;
     KeyRepeat key_repeat_;
+    Bindings bindings_ = Bindings::defaults();
+    PadKeys pad_keys_;
+    // The platform's key of each key down that went to the game as another
+    // key (by its binding), and that key: its release releases the same.
+    std::vector<std::pair<int, int>> bound_keys_;
     std::unique_ptr<DisplayRefresh> refresh_;
     int exit_code_ = 0;
     std::string failure_message_;

@@ -108,6 +108,7 @@ int SdlHost::run() {
 
     keep_sdl_on_the_software_path();
     name_the_window_class();
+    SdlPads::choose_controller_layout();
     if (!start_sdl()) {
         return kSdlInitFailed;
     }
@@ -254,6 +255,7 @@ bool SdlHost::event_work() {
             return false;
         }
     }
+    host_.route_pad(pads_.poll(SDL_GetTicks()), SDL_GetTicks());
     host_.repeat_keys(SDL_GetTicks());
     return true;
 }
@@ -284,6 +286,7 @@ void SdlHost::shutdown() {
         mouse_pointer_ = nullptr;
     }
     bell_.close();
+    pads_.stop();
     TTF_Quit();
     SDL_Quit();
 }

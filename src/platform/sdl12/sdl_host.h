@@ -10,6 +10,7 @@
 #include "host/timed_events.h"
 #include "platform/sdl12/audio_bell.h"
 #include "platform/sdl12/sdl_clock.h"
+#include "platform/sdl12/sdl_pad.h"
 #include "platform/sdl12/sdl_window.h"
 
 // The process on SDL 1.2: start-up, the program thread and the timer thread,
@@ -41,6 +42,9 @@ class SdlHost {
     DisplaySettings display_settings() const {
         return host_.display() ? host_.display()->settings() : display_;
     }
+    // Which keys and pad buttons act as each game key.
+    void set_bindings(const Bindings& bindings) { host_.set_bindings(bindings); }
+    const Bindings& bindings() const { return host_.bindings(); }
     // Where Print Screen saves its pictures.
     void set_screenshot_folder(std::string folder) { screenshot_folder_ = std::move(folder); }
 
@@ -68,6 +72,7 @@ class SdlHost {
     Host host_;
     SdlWindow window_;
     TimedEventScan timed_events_;
+    SdlPads pads_;
     SDL_Thread* program_thread_ = nullptr;
     SDL_Thread* timer_thread_ = nullptr;
     SDL_Cursor* mouse_pointer_ = nullptr;

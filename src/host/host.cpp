@@ -8,6 +8,14 @@
 #include "console/host_duties.h"
 #include "present/display_layout.h"
 
+namespace {
+
+// The bit of suspend_flags that the controls screen holds the program
+// thread by (Pause has bit 0).
+constexpr uint8_t kControlsHoldBit = 2;
+
+}  // namespace
+
 Host::Host(Clock& clock, Bell* bell) : console_(clock, dialogs_, bell), keyboard_(console_) {}
 
 Host::~Host() = default;
@@ -66,6 +74,19 @@ bool Host::route(const HostEvent& event, uint32_t now) {
         case HostEvent::Kind::kKeyDown: {
             const int place = event.place != 0 ? event.place : event.key;
             KeyAction action = key_action(bindings_, event.key, place, event.text, event.alt);
+            if (controls_.is_open()) {
+                // Full screen still works; every other key is the screen's.
+                if (action.kind == KeyAction::Kind::kFullScreen) {
+                    console_.flags.full_screen_presses.fetch_add(1);
+                } else if (controls_.key_down(event.key, place)) {
+                    close_controls(pad_held_);
+                }
+                break;
+            }
+            if (event.key == sdl_key::kF1 && !dialogs_.is_open()) {
+                open_controls();
+                break;
+            }
             if (action.kind == KeyAction::Kind::kFullScreen && event.key == sdl_key::kReturn &&
                 event.alt) {
                 // Alt+Enter itself goes the keyboard's way, which knows
@@ -120,6 +141,9 @@ bool Host::route(const HostEvent& event, uint32_t now) {
 
 void Host::repeat_keys(uint32_t now) {
     while (std::optional<KeyRepeat::Repeat> repeat = key_repeat_.due(now)) {
+        if (controls_.is_open()) {
+            continue;  // a held key chooses one line, not every one
+        }
         // Alt+Enter acts once per press: held, it does not flip the window
         // back and forth.
         if (!is_full_screen_key(repeat->sdl_key, keyboard_.alt_held())) {
@@ -129,6 +153,41 @@ void Host::repeat_keys(uint32_t now) {
 }
 
 void Host::route_pad(const PadHeld& held, uint32_t now) {
+    pad_held_ = held;
+    // Back held opens the controls screen; let go sooner it is what it is
+    // bound to (Pause), pressed and released at once.
+    const auto back = static_cast<size_t>(PadInput::kBack);
+    PadHeld keys = held;
+    keys[back] = false;
+    if (held[back]) {
+        if (!back_held_) {
+            back_held_ = true;
+            back_opened_controls_ = false;
+            back_down_since_ = now;
+        }
+        if (!back_opened_controls_ && now - back_down_since_ >= kControlsHold &&
+            !controls_.is_open() && !dialogs_.is_open()) {
+            back_opened_controls_ = true;
+            open_controls();
+        }
+    } else if (back_held_) {
+        back_held_ = false;
+        if (!back_opened_controls_ && !controls_.is_open()) {
+            PadHeld tap = keys;
+            tap[back] = true;
+            press_pad_keys(tap, now);
+        }
+    }
+    if (controls_.is_open()) {
+        if (controls_.pad(held)) {
+            close_controls(held);
+        }
+        return;
+    }
+    press_pad_keys(keys, now);
+}
+
+void Host::press_pad_keys(const PadHeld& held, uint32_t now) {
     const InputContext context = console_.input_context.load(std::memory_order_relaxed);
     for (const HostEvent& event : pad_keys_.update(held, context, bindings_)) {
         if (event.kind != HostEvent::Kind::kKeyDown) {
@@ -139,6 +198,39 @@ void Host::route_pad(const PadHeld& held, uint32_t now) {
             press(KeyAction{KeyAction::Kind::kScreenshot}, now);
         } else {
             press(KeyAction{KeyAction::Kind::kKey, event.key, event.text, event.alt}, now);
+        }
+    }
+}
+
+void Host::open_controls() {
+    if (controls_.is_open() || !refresh_) {
+        return;
+    }
+    // The keys the pad holds come up; a key held on the keyboard repeats
+    // no more.
+    for (const HostEvent& event : pad_keys_.release_all()) {
+        release(event.key);
+    }
+    const bool repeating = key_repeat_.enabled();
+    key_repeat_.set_enabled(false);
+    key_repeat_.set_enabled(repeating);
+    controls_.open(bindings_);
+    controls_.pad(pad_held_);
+    refresh_->set_overlay(&controls_);
+    // Held at its next checkpoint, as Pause holds it.
+    console_.flags.suspend_flags.fetch_or(kControlsHoldBit);
+    console_.flags.check_pending.store(1);
+}
+
+void Host::close_controls(const PadHeld& pad_held) {
+    console_.flags.suspend_flags.fetch_and(static_cast<uint8_t>(~kControlsHoldBit));
+    refresh_->set_overlay(dialogs_.is_open() ? static_cast<const Overlay*>(&dialogs_) : nullptr);
+    // The button that closed it presses nothing in the game.
+    pad_keys_.absorb(pad_held);
+    if (controls_.changed()) {
+        bindings_ = controls_.bindings();
+        if (on_bindings_changed) {
+            on_bindings_changed(bindings_);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "host/bindings.h"
+#include "host/controls_screen.h"
 #include "host/host_event.h"
 #include "host/key_repeat.h"
 #include "host/pad_input.h"
@@ -78,6 +79,14 @@ class Host {
     // Which keys and pad buttons act as each game key.
     const Bindings& bindings() const { return bindings_; }
     void set_bindings(const Bindings& bindings) { bindings_ = bindings; }
+    // The controls screen changed the bindings: the platform keeps them.
+    std::function<void(const Bindings&)> on_bindings_changed;
+
+    // The controls screen (F1, or the pad's Back held for kControlsHold ms)
+    // holds the game as Pause does while it is open.
+    static constexpr uint32_t kControlsHold = 1000;
+    const ControlsScreen& controls() const { return controls_; }
+    void open_controls();
 
     // Shutdown: the program thread is to stop at its next checkpoint or
     // wait, and a dialog still open (or asked from now on) is answered No so
@@ -100,6 +109,8 @@ class Host {
     // screenshot, or a key for the keyboard or the open dialog.
     void press(const KeyAction& action, uint32_t now);
     void release(int key);
+    void press_pad_keys(const PadHeld& held, uint32_t now);
+    void close_controls(const PadHeld& pad_held);
     void click(int x, int y);
 
     WindowDialogs dialogs_;
@@ -108,6 +119,13 @@ class Host {
     KeyRepeat key_repeat_;
     Bindings bindings_ = Bindings::defaults();
     PadKeys pad_keys_;
+    PadHeld pad_held_{};
+    ControlsScreen controls_;
+    // The pad's Back: held since when, and whether this hold opened the
+    // controls screen (then it is no Pause on release).
+    bool back_held_ = false;
+    bool back_opened_controls_ = false;
+    uint32_t back_down_since_ = 0;
     // The platform's key of each key down that went to the game as another
     // key (by its binding), and that key: its release releases the same.
     std::vector<std::pair<int, int>> bound_keys_;

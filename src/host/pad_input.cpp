@@ -141,6 +141,13 @@ std::vector<HostEvent> PadKeys::release_all() {
     return events;
 }
 
+void PadKeys::absorb(const PadHeld& held) {
+    held_ = held;
+    key_of_.fill(0);
+    key_holders_.clear();
+    character_ = -1;
+}
+
 void PadKeys::press(const KeyAction& action, PadInput input, std::vector<HostEvent>& events) {
     const int number = held_key(action);
     if (number == 0) {

@@ -63,6 +63,9 @@ class PadKeys {
                                   const Bindings& bindings);
     // The pad is gone or lost its window: every key it holds comes up.
     std::vector<HostEvent> release_all();
+    // The inputs held now press nothing until they are released (they
+    // answered something else, the controls screen).
+    void absorb(const PadHeld& held);
 
     const PadHeld& held() const { return held_; }
 

@@ -45,6 +45,10 @@ class SdlHost {
     // Which keys and pad buttons act as each game key.
     void set_bindings(const Bindings& bindings) { host_.set_bindings(bindings); }
     const Bindings& bindings() const { return host_.bindings(); }
+    // Called on the host thread when the controls screen changed them.
+    void set_bindings_changed(std::function<void(const Bindings&)> changed) {
+        host_.on_bindings_changed = std::move(changed);
+    }
     // Where Print Screen saves its pictures.
     void set_screenshot_folder(std::string folder) { screenshot_folder_ = std::move(folder); }
 

@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev \
-    libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool imagemagick \
+    libsdl2-dev libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool \
+    imagemagick \
     x11-utils python3 valgrind libfaketime desktop-file-utils appstream lintian man-db dpkg-dev \
     file
 jobs=$(nproc)

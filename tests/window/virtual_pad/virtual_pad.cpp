@@ -14,15 +14,18 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <pthread.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
 
 // SDL 2's own functions, looked up in SDL 2 itself: SDL 1.2 over SDL 2
 // exports functions of the same names with SDL 1.2's meaning, and those
 // would win over SDL 2's in the game's process.
-static struct {
+struct {
     int (*InitSubSystem)(Uint32);
     const char* (*GetError)(void);
     int (*JoystickAttachVirtual)(SDL_JoystickType, int, int, int);
@@ -35,58 +38,58 @@ static struct {
     int (*JoystickSetVirtualAxis)(SDL_Joystick*, int, Sint16);
 } sdl2;
 
-static int find_sdl2(void) {
-    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == NULL) {
-        fprintf(stderr, "virtual pad: %s\n", dlerror());
-        return 0;
+template <typename Function>
+bool find(void* library, const char* name, Function& slot) {
+    slot = reinterpret_cast<Function>(dlsym(library, name));
+    if (slot == nullptr) {
+        fprintf(stderr, "virtual pad: no %s\n", name);
     }
-#define FIND(name)                                                \
-    *(void**)(&sdl2.name) = dlsym(library, "SDL_" #name);         \
-    if (sdl2.name == NULL) {                                      \
-        fprintf(stderr, "virtual pad: no SDL_%s\n", #name);       \
-        return 0;                                                 \
-    }
-    FIND(InitSubSystem)
-    FIND(GetError)
-    FIND(JoystickAttachVirtual)
-    FIND(JoystickDetachVirtual)
-    FIND(JoystickIsVirtual)
-    FIND(NumJoysticks)
-    FIND(JoystickOpen)
-    FIND(JoystickClose)
-    FIND(JoystickSetVirtualButton)
-    FIND(JoystickSetVirtualAxis)
-#undef FIND
-    return 1;
+    return slot != nullptr;
 }
 
-static SDL_Joystick* pad = NULL;
-static int pad_index = -1;
+bool find_sdl2() {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        fprintf(stderr, "virtual pad: %s\n", dlerror());
+        return false;
+    }
+    return find(library, "SDL_InitSubSystem", sdl2.InitSubSystem) &&
+           find(library, "SDL_GetError", sdl2.GetError) &&
+           find(library, "SDL_JoystickAttachVirtual", sdl2.JoystickAttachVirtual) &&
+           find(library, "SDL_JoystickDetachVirtual", sdl2.JoystickDetachVirtual) &&
+           find(library, "SDL_JoystickIsVirtual", sdl2.JoystickIsVirtual) &&
+           find(library, "SDL_NumJoysticks", sdl2.NumJoysticks) &&
+           find(library, "SDL_JoystickOpen", sdl2.JoystickOpen) &&
+           find(library, "SDL_JoystickClose", sdl2.JoystickClose) &&
+           find(library, "SDL_JoystickSetVirtualButton", sdl2.JoystickSetVirtualButton) &&
+           find(library, "SDL_JoystickSetVirtualAxis", sdl2.JoystickSetVirtualAxis);
+}
 
-static void attach(void) {
-    if (pad != NULL) {
+SDL_Joystick* pad = nullptr;
+int pad_index = -1;
+
+void attach() {
+    if (pad != nullptr) {
         return;
     }
-    pad_index = sdl2.JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+    pad_index = sdl2.JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                           SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     if (pad_index < 0) {
         fprintf(stderr, "virtual pad: %s\n", sdl2.GetError());
         return;
     }
-    fprintf(stderr, "idx=%d n=%d\n", pad_index, sdl2.NumJoysticks());
     pad = sdl2.JoystickOpen(pad_index);
-    if (pad == NULL) {
+    if (pad == nullptr) {
         fprintf(stderr, "virtual pad: cannot open: %s\n", sdl2.GetError());
     }
 }
 
-static void detach(void) {
-    if (pad == NULL) {
+void detach() {
+    if (pad == nullptr) {
         return;
     }
     sdl2.JoystickClose(pad);
-    pad = NULL;
+    pad = nullptr;
     // The virtual pad's device index may have moved; find it by its kind.
     for (int index = 0; index < sdl2.NumJoysticks(); ++index) {
         if (sdl2.JoystickIsVirtual(index)) {
@@ -96,47 +99,49 @@ static void detach(void) {
     }
 }
 
-static void run_line(const char* line) {
+void run_line(const char* line) {
     int number = 0;
     int value = 0;
     if (strncmp(line, "attach", 6) == 0) {
         attach();
     } else if (strncmp(line, "detach", 6) == 0) {
         detach();
-    } else if (sscanf(line, "button %d %d", &number, &value) == 2 && pad != NULL) {
-        sdl2.JoystickSetVirtualButton(pad, number, (Uint8)value);
-    } else if (sscanf(line, "axis %d %d", &number, &value) == 2 && pad != NULL) {
-        sdl2.JoystickSetVirtualAxis(pad, number, (Sint16)value);
+    } else if (sscanf(line, "button %d %d", &number, &value) == 2 && pad != nullptr) {
+        sdl2.JoystickSetVirtualButton(pad, number, static_cast<Uint8>(value));
+    } else if (sscanf(line, "axis %d %d", &number, &value) == 2 && pad != nullptr) {
+        sdl2.JoystickSetVirtualAxis(pad, number, static_cast<Sint16>(value));
     }
 }
 
-static void* follow_commands(void* path) {
+void* follow_commands(void* path) {
     long offset = 0;
     char line[256];
     const struct timespec wait = {0, 2 * 1000 * 1000};
     for (;;) {
-        FILE* file = fopen((const char*)path, "r");
-        if (file != NULL) {
+        FILE* file = fopen(static_cast<const char*>(path), "r");
+        if (file != nullptr) {
             if (fseek(file, offset, SEEK_SET) == 0) {
-                while (fgets(line, sizeof line, file) != NULL) {
+                while (fgets(line, sizeof line, file) != nullptr) {
                     size_t length = strlen(line);
                     if (length == 0 || line[length - 1] != '\n') {
                         break;  // half written: read it again next time
                     }
-                    offset += (long)length;
+                    offset += static_cast<long>(length);
                     run_line(line);
                 }
             }
             fclose(file);
         }
-        nanosleep(&wait, NULL);
+        nanosleep(&wait, nullptr);
     }
-    return NULL;
+    return nullptr;
 }
 
-__attribute__((constructor)) static void start_virtual_pad(void) {
+}  // namespace
+
+__attribute__((constructor)) static void start_virtual_pad() {
     const char* path = getenv("BOXING_VIRTUAL_PAD");
-    if (path == NULL) {
+    if (path == nullptr) {
         return;
     }
     if (!find_sdl2()) {
@@ -150,8 +155,8 @@ __attribute__((constructor)) static void start_virtual_pad(void) {
     }
     FILE* file = fopen(path, "r");
     char first[64] = "";
-    if (file != NULL) {
-        if (fgets(first, sizeof first, file) == NULL) {
+    if (file != nullptr) {
+        if (fgets(first, sizeof first, file) == nullptr) {
             first[0] = '\0';
         }
         fclose(file);
@@ -160,6 +165,6 @@ __attribute__((constructor)) static void start_virtual_pad(void) {
         attach();
     }
     pthread_t thread;
-    pthread_create(&thread, NULL, follow_commands, strdup(path));
+    pthread_create(&thread, nullptr, follow_commands, strdup(path));
     pthread_detach(thread);
 }

@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kCharWidth = 8;
 constexpr int kCharHeight = 16;
-constexpr int kLabelColumns = 21;
-constexpr int kBoxColumns = 76;
+constexpr int kLabelColumns = 20;
+constexpr int kBoxColumns = 78;
 constexpr int kPadding = 8;
 
 // The dialog's colours, so that the two boxes look alike.
@@ -201,32 +201,51 @@ void ControlsScreen::bind(const BoundInput& input) {
     waiting_ = false;
 }
 
-std::vector<std::string> ControlsScreen::lines() const {
-    std::vector<std::string> lines;
-    lines.push_back("Controls");
-    const size_t inputs_columns = kBoxColumns - kLabelColumns - 2;
+std::vector<ControlsScreen::ShownLine> ControlsScreen::lines() const {
+    std::vector<ShownLine> lines;
+    lines.push_back({"Controls", ShownLine::kTitle});
+    const size_t inputs_columns = kBoxColumns - kLabelColumns - 1;
     for (size_t index = 0; index < kGameKeyCount; ++index) {
         const auto key = static_cast<GameKey>(index);
-        std::string inputs;
+        const int entry = static_cast<int>(index);
+        // The inputs, a second line when they need one, cut after that.
+        std::vector<std::string> rows(1);
         for (const BoundInput& input : bindings_.inputs(key)) {
-            inputs += (inputs.empty() ? "" : ", ") + input_name(input);
+            const std::string name = input_name(input);
+            std::string& row = rows.back();
+            if (!row.empty() && row.size() + 2 + name.size() + 1 > inputs_columns) {
+                row += ",";
+                rows.emplace_back();
+            }
+            rows.back() += (rows.back().empty() ? "" : ", ") + name;
         }
-        if (inputs.empty()) {
-            inputs = "(none)";
+        if (rows.front().empty()) {
+            rows.front() = "(none)";
         }
-        lines.push_back(" " + padded(game_key_label(key), kLabelColumns) +
-                        cut(inputs, inputs_columns));
+        if (rows.size() > 2) {
+            rows.resize(2);
+            rows.back() = cut(rows.back() + ", ...", inputs_columns);
+        }
+        lines.push_back(
+            {" " + padded(game_key_label(key), kLabelColumns) + cut(rows.front(), inputs_columns),
+             entry});
+        if (rows.size() > 1) {
+            lines.push_back(
+                {" " + padded("", kLabelColumns) + cut(rows[1], inputs_columns), entry});
+        }
     }
-    lines.push_back(" Restore the defaults");
-    lines.push_back(" Close");
-    lines.push_back("");
+    lines.push_back({" Restore the defaults", kRestoreLine});
+    lines.push_back({" Close", kCloseLine});
     if (waiting_) {
-        lines.push_back(" Press the key or button to add to " +
-                        std::string(game_key_label(static_cast<GameKey>(selected_))) + ".");
-        lines.push_back(" Esc (pad: B) gives up.");
+        lines.push_back({" Press the key or button to add to " +
+                             std::string(game_key_label(static_cast<GameKey>(selected_))) + ".",
+                         ShownLine::kHelp});
+        lines.push_back({" Esc (pad: B) gives up.", ShownLine::kHelp});
     } else {
-        lines.push_back(" Up/Down: choose  Enter: add a key  Delete: clear  F1/Esc: close");
-        lines.push_back(" Pad: D-pad, A adds, X clears, B closes; Back held 1 s opens this");
+        lines.push_back(
+            {" Up/Down: choose  Enter: add a key  Delete: clear  F1/Esc: close", ShownLine::kHelp});
+        lines.push_back({" Pad: D-pad, A adds, X clears, B closes; Back held 1 s opens this",
+                         ShownLine::kHelp});
     }
     return lines;
 }
@@ -235,7 +254,7 @@ void ControlsScreen::draw(const Frame& frame) const {
     if (!open_) {
         return;
     }
-    const std::vector<std::string> shown = lines();
+    const std::vector<ShownLine> shown = lines();
     const int width = kBoxColumns * kCharWidth + 2 * kPadding;
     const int height = static_cast<int>(shown.size()) * kCharHeight + 2 * kPadding;
     const Box box{(frame.width - width) / 2, (frame.height - height) / 2, width, height};
@@ -246,15 +265,15 @@ void ControlsScreen::draw(const Frame& frame) const {
     fill(frame, {box.x + box.width - 1, box.y, 1, box.height}, kDarkEdge);
     const int left = box.x + kPadding;
     int top = box.y + kPadding;
-    for (size_t index = 0; index < shown.size(); ++index) {
-        const bool title = index == 0;
-        const bool chosen = static_cast<int>(index) == selected_ + 1;
+    for (const ShownLine& line : shown) {
+        const bool title = line.entry == ShownLine::kTitle;
+        const bool chosen = line.entry == selected_;
         uint32_t colour = kTextColour;
         if (title || chosen) {
             fill(frame, {left - 2, top, kBoxColumns * kCharWidth + 4, kCharHeight}, kTitleColour);
             colour = kChosenTextColour;
         }
-        text(frame, left, top, shown[index], colour);
+        text(frame, left, top, line.text, colour);
         top += kCharHeight;
     }
 }

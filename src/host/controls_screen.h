@@ -40,8 +40,16 @@ class ControlsScreen : public Overlay {
     int selected() const { return selected_; }
     bool waiting_for_input() const { return waiting_; }
 
-    // The lines the box shows, as text (its first line is the title).
-    std::vector<std::string> lines() const;
+    // One line of the box: its text, and the line of the list it belongs
+    // to (a game key's inputs may take two), kTitle or kHelp.
+    struct ShownLine {
+        static constexpr int kTitle = -1;
+        static constexpr int kHelp = -2;
+        std::string text;
+        int entry;
+    };
+    // The lines the box shows (its first line is the title).
+    std::vector<ShownLine> lines() const;
     void draw(const Frame& frame) const override;
 
   private:

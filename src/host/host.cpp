@@ -80,6 +80,9 @@ bool Host::route(const HostEvent& event, uint32_t now) {
                     console_.flags.full_screen_presses.fetch_add(1);
                 } else if (controls_.key_down(event.key, place)) {
                     close_controls(pad_held_);
+                } else {
+                    // Its lines changed: the page's own changes do not say so.
+                    refresh_->invalidate();
                 }
                 break;
             }
@@ -153,6 +156,7 @@ void Host::repeat_keys(uint32_t now) {
 }
 
 void Host::route_pad(const PadHeld& held, uint32_t now) {
+    const PadHeld before = pad_held_;
     pad_held_ = held;
     // Back held opens the controls screen; let go sooner it is what it is
     // bound to (Pause), pressed and released at once.
@@ -181,6 +185,9 @@ void Host::route_pad(const PadHeld& held, uint32_t now) {
     if (controls_.is_open()) {
         if (controls_.pad(held)) {
             close_controls(held);
+        } else if (held != before) {
+            // Its lines may have changed: the page's own changes do not say.
+            refresh_->invalidate();
         }
         return;
     }

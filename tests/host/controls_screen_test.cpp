@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -145,15 +146,20 @@ TEST(ControlsScreen, ItListsEveryGameKeyWithItsInputs) {
     Bindings bindings = Bindings::defaults();
     bindings.set(GameKey::kBackspace, {});
     screen.open(bindings);
-    const std::vector<std::string> lines = screen.lines();
+    std::vector<std::string> lines;
+    for (const ControlsScreen::ShownLine& line : screen.lines()) {
+        lines.push_back(line.text);
+        EXPECT_LE(line.text.size(), 78u) << line.text;
+    }
+    // The whole box fits the 480 rows of the page.
+    EXPECT_LE(lines.size() * 16 + 16, 480u);
     ASSERT_GE(lines.size(), kGameKeyCount + 3);
     EXPECT_EQ(lines[0], "Controls");
-    EXPECT_EQ(lines[1].substr(0, 22), " Left (left punch)    ");
-    EXPECT_NE(lines[1].find("Left, Pad.DpadLeft"), std::string::npos);
-    EXPECT_NE(lines[6].find("(none)"), std::string::npos);
-    for (const std::string& line : lines) {
-        EXPECT_LE(line.size(), 76u) << line;
-    }
+    EXPECT_EQ(lines[1], " Left (left punch)   Left, Pad.DpadLeft, Pad.LeftStickLeft, Pad.X,");
+    EXPECT_EQ(lines[2], "                     Pad.LeftShoulder");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        " " + std::string("Backspace") + std::string(11, ' ') + "(none)"),
+              lines.end());
 }
 
 // A surface for the refresh to draw into.

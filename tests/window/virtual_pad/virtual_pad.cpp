@@ -116,7 +116,7 @@ void run_line(const char* line) {
 void* follow_commands(void* path) {
     long offset = 0;
     char line[256];
-    const struct timespec wait = {0, 2 * 1000 * 1000};
+    const struct timespec wait = {0, 1000 * 1000};
     for (;;) {
         FILE* file = fopen(static_cast<const char*>(path), "r");
         if (file != nullptr) {

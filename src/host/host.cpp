@@ -14,6 +14,11 @@ namespace {
 // thread by (Pause has bit 0).
 constexpr uint8_t kControlsHoldBit = 2;
 
+// The event passes that refresh after a key: the game reads it within a
+// pass of its own (10 ms in the fight) and draws its picture in the next, so
+// two event passes (32 and 64 ms after the key) cover the time it takes.
+constexpr int kRefreshSoonPasses = 2;
+
 }  // namespace
 
 Host::Host(Clock& clock, Bell* bell) : console_(clock, dialogs_, bell), keyboard_(console_) {}
@@ -262,8 +267,17 @@ void Host::press(const KeyAction& action, uint32_t now) {
         case KeyAction::Kind::kKey:
             key_repeat_.key_down(action.key, action.text, now);
             key_down(action.key, action.text, action.alt);
+            refresh_soon_passes_ = kRefreshSoonPasses;
             return;
     }
+}
+
+bool Host::take_refresh_soon() {
+    if (refresh_soon_passes_ == 0) {
+        return false;
+    }
+    --refresh_soon_passes_;
+    return true;
 }
 
 void Host::release(int key) {

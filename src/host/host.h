@@ -72,6 +72,13 @@ class Host {
     bool route(const HostEvent& event, uint32_t now);
     // The repeats of a held key that are due by now.
     void repeat_keys(uint32_t now);
+    // Called before each event pass: true when this pass should refresh the
+    // window as well, because a key went to the game a pass or two ago and
+    // its picture is likely drawn by now (the refresh pass right after a
+    // key often comes before the game has drawn it). Only after keys, so the
+    // idle loop does no more than before.
+    bool take_refresh_soon();
+
     // Each event pass: the inputs held on the platform's pads, pressed and
     // released as the keys they stand for on the screen the script is at.
     void route_pad(const PadHeld& held, uint32_t now);
@@ -121,6 +128,8 @@ class Host {
     PadKeys pad_keys_;
     PadHeld pad_held_{};
     ControlsScreen controls_;
+    // Event passes still to refresh after the last key that reached the game.
+    int refresh_soon_passes_ = 0;
     // The pad's Back: held since when, and whether this hold opened the
     // controls screen (then it is no Pause on release).
     bool back_held_ = false;

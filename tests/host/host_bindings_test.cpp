@@ -119,3 +119,20 @@ TEST_F(HostBindingsTest, FullScreenAndTheScreenshotFromThePad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostBindingsTest, TwoEventPassesAfterAKeyRefreshAsWell) {
+    EXPECT_FALSE(host.take_refresh_soon());
+    host.route(HostEvent::key_down(sdl_key::kDown, 0, false), 0);
+    host.route(HostEvent::key_up(sdl_key::kDown), 0);
+    EXPECT_TRUE(host.take_refresh_soon());
+    EXPECT_TRUE(host.take_refresh_soon());
+    EXPECT_FALSE(host.take_refresh_soon());
+    // A release, a resize or a click is no key for the game.
+    host.route(HostEvent::key_up(sdl_key::kDown), 0);
+    host.route(HostEvent::resize(800, 600), 0);
+    EXPECT_FALSE(host.take_refresh_soon());
+}
+
+}  // namespace

@@ -236,8 +236,13 @@ void SdlHost::host_loop() {
             if (!host_.refresh()) {
                 return;
             }
-        } else if (!event_work()) {
-            return;
+        } else {
+            // Asked before the events of this pass: a key routed now has
+            // had no time to change the picture yet.
+            const bool refresh_too = host_.take_refresh_soon();
+            if (!event_work() || (refresh_too && !host_.refresh())) {
+                return;
+            }
         }
         if (after_pass) {
             after_pass(*this);

@@ -16,9 +16,11 @@ A key press is an XTest key event, flushed to the server; a pad press is a
 line the virtual pad reads within its 1 ms poll (so pad figures include up
 to a millisecond of that poll).
 
-Usage: bench/input_latency.py BUILD_DIR/boxing [--presses N] [--runs R]
+Usage: bench/input_latency.py BUILD_DIR/boxing [OTHER/boxing ...] [--presses N] [--runs R]
 Prints min / median / p95 / max in ms for the keyboard and the pad, for each
 of R runs (the devices alternate within a run), then the spread over runs.
+With several executables (two builds to compare), each run plays them one
+after the other, so that they are measured side by side.
 """
 
 import argparse
@@ -34,7 +36,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "window"))
 
-import window_tests as wt  # noqa: E402
+import windowlib as wt  # noqa: E402
 
 PROBE = (240, 400)
 DPAD_DOWN = 12
@@ -157,30 +159,32 @@ def one_run(executable, server, presses):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("executable")
+    parser.add_argument("executables", nargs="+")
     parser.add_argument("--presses", type=int, default=100, help="per device and run")
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
     server = wt.XServer()
-    medians = {"keyboard": [], "pad": []}
+    medians = {(exe, device): [] for exe in args.executables for device in ("keyboard", "pad")}
     try:
         for run in range(1, args.runs + 1):
-            times, misses = one_run(args.executable, server, args.presses)
-            for device in ("keyboard", "pad"):
-                values = times[device]
-                if not values:
-                    print(f"run {run} {device:8}: no press was seen")
-                    continue
-                medians[device].append(statistics.median(values))
-                print(f"run {run} {device:8} ({len(values)} presses): {summary(values)}",
-                      flush=True)
-            if misses:
-                print(f"run {run}: {misses} presses changed nothing within 0.5 s")
+            for executable in args.executables:
+                times, misses = one_run(executable, server, args.presses)
+                for device in ("keyboard", "pad"):
+                    values = times[device]
+                    if not values:
+                        print(f"run {run} {executable} {device:8}: no press was seen")
+                        continue
+                    medians[(executable, device)].append(statistics.median(values))
+                    print(f"run {run} {executable} {device:8} ({len(values)} presses): "
+                          f"{summary(values)}", flush=True)
+                if misses:
+                    print(f"run {run} {executable}: {misses} presses changed nothing within "
+                          "0.5 s (a block still running, or too little stamina)")
     finally:
         server.stop()
-    for device, values in medians.items():
+    for (executable, device), values in medians.items():
         if len(values) > 1:
-            print(f"{device:8} median over runs: {statistics.median(values):5.1f} ms "
+            print(f"{executable} {device:8} median over runs: {statistics.median(values):5.1f} ms "
                   f"(spread {min(values):.1f} to {max(values):.1f})")
     return 0
 

@@ -75,6 +75,16 @@ void DisplayRefresh::set_overlay(const Overlay* overlay) {
     overlay_ = overlay;
     overlay_colours_.clear();
     frame_valid_ = false;
+    if (have_surface_) {
+        show_cursor();
+    }
+}
+
+void DisplayRefresh::show_cursor() {
+    // Full screen hides the pointer, and a hidden pointer reports relative
+    // motion only, so that a click would land where the pointer is not: it
+    // is shown while an overlay that takes clicks is open.
+    window_.show_cursor(!placement_.full_screen || overlay_ != nullptr);
 }
 
 void DisplayRefresh::expose() {
@@ -322,7 +332,7 @@ bool DisplayRefresh::open(const VideoModeRequest& request, const Placement& plac
     have_surface_ = true;
     depth_ = request.depth;
     placement_ = placement;
-    window_.show_cursor(!placement.full_screen);
+    show_cursor();
     conversion_buffer_ = {};
     surface_colours_.reset();
     return true;

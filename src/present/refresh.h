@@ -84,6 +84,7 @@ class DisplayRefresh {
     bool uses_conversion_buffer() const { return use_conversion_buffer_; }
 
   private:
+    void show_cursor();
     enum class PageKind { kIndexed, kTrueColour, kText };
 
     // What the refresh reads of the display page, taken under the page lock.

@@ -1,3 +1,5 @@
+// The desktop program: the command line, the settings, the recording and the
+// SDL host, from start to exit code.
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,10 +92,15 @@ int main(int argc, char** argv) {
         }
     });
     recording.observe(host.console(), cells);
-    const int exit_code = recording.exit_code(host.run());
-    Settings kept =
-        settings_to_remember(remembered.settings, run.display, host.display_settings());
-    kept.bindings = host.bindings();
-    report(save_settings_file(remembered, kept));
-    return exit_code;
+    // After the run, or when the display went away in the middle of it.
+    const auto finish = [&](int host_code) {
+        const int exit_code = recording.exit_code(host_code);
+        Settings kept =
+            settings_to_remember(remembered.settings, run.display, host.display_settings());
+        kept.bindings = host.bindings();
+        report(save_settings_file(remembered, kept));
+        return exit_code;
+    };
+    host.on_display_lost = [&finish] { return finish(SdlHost::kDisplayLost); };
+    return finish(host.run());
 }

@@ -1,3 +1,5 @@
+// The SDL host: start-up, the program and timer threads, the host loop and
+// the shutdown.
 #include "platform/sdl12/sdl_host.h"
 
 #include <SDL_ttf.h>
@@ -236,6 +238,10 @@ void SdlHost::host_loop() {
             if (!host_.refresh()) {
                 return;
             }
+            // The X connection exists once the first surface does.
+            if (!watching_display_ && host_.display()->window_width() > 0) {
+                watching_display_ = watch_display_connection(*this);
+            }
         } else {
             // Asked before the events of this pass: a key routed now has
             // had no time to change the picture yet.
@@ -271,20 +277,28 @@ void SdlHost::save_screenshot() {
         take_screenshot(host_.console().screen, screenshot_folder_, std::time(nullptr)).c_str());
 }
 
-void SdlHost::shutdown() {
+bool SdlHost::stop_threads(uint32_t timeout_ms) {
     ConsoleFlags& flags = host_.console().flags;
     timed_events_.order_stop(flags);
     host_.order_stop();
-    SDL_WaitThread(program_thread_, nullptr);
-    program_thread_ = nullptr;
-    while (flags.threads_stopped.load() != 3) {
+    for (uint32_t waited = 0; flags.threads_stopped.load() != 3; waited += 16) {
+        if (waited >= timeout_ms) {
+            return false;
+        }
         SDL_Delay(16);
     }
+    return true;
+}
+
+void SdlHost::shutdown() {
+    stop_threads(UINT32_MAX);
+    SDL_WaitThread(program_thread_, nullptr);
+    program_thread_ = nullptr;
     if (timer_thread_ != nullptr) {
         SDL_WaitThread(timer_thread_, nullptr);
         timer_thread_ = nullptr;
     }
-    flags.host_running.store(0);
+    host_.console().flags.host_running.store(0);
     SDL_ShowCursor(SDL_DISABLE);
     if (mouse_pointer_ != nullptr) {
         SDL_FreeCursor(mouse_pointer_);
@@ -294,4 +308,16 @@ void SdlHost::shutdown() {
     pads_.stop();
     TTF_Quit();
     SDL_Quit();
+}
+
+void SdlHost::display_lost() {
+    std::fprintf(stderr, "boxing: the display went away; the game ends\n");
+    // The program thread touches no X: it stops as it does when the window
+    // closes, and ends the recording as it goes. A program thread that does
+    // not stop in time is left behind by the exit, the settings saved all
+    // the same.
+    stop_threads(2000);
+    const int code = on_display_lost ? on_display_lost() : kDisplayLost;
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/timed_events.h"
 #include "platform/sdl12/audio_bell.h"
+#include "platform/sdl12/display_loss.h"
 #include "platform/sdl12/sdl_clock.h"
 #include "platform/sdl12/sdl_pad.h"
 #include "platform/sdl12/sdl_window.h"
@@ -17,11 +18,13 @@
 // the host loop that owns the window and hands SDL's events to the portable
 // Host, and the shutdown. run() is the whole life of the program on the
 // calling thread, which becomes the host thread.
-class SdlHost {
+class SdlHost : private DisplayLossListener {
   public:
     // Exit codes of the start-up failures.
     static constexpr int kSdlInitFailed = 100;
     static constexpr int kTtfInitFailed = 7000;
+    // The X server went away under the window.
+    static constexpr int kDisplayLost = 101;
 
     explicit SdlHost(ProgramBody body, DisplaySettings display = {});
     ~SdlHost();
@@ -49,6 +52,11 @@ class SdlHost {
     void set_bindings_changed(std::function<void(const Bindings&)> changed) {
         host_.on_bindings_changed = std::move(changed);
     }
+    // When the display goes away the program ends at once, without
+    // returning from run: this does what the caller does after run (the
+    // recording's end, the settings) and gives the exit code, after the
+    // program thread has stopped.
+    std::function<int()> on_display_lost;
     // Where Print Screen saves its pictures.
     void set_screenshot_folder(std::string folder) { screenshot_folder_ = std::move(folder); }
 
@@ -65,7 +73,11 @@ class SdlHost {
     // Every waiting event, then key repeat; false when the window was closed.
     bool event_work();
     void save_screenshot();
+    // The stop order, and the program and timer threads' end, waited for
+    // at most timeout_ms; true when both ended.
+    bool stop_threads(uint32_t timeout_ms);
     void shutdown();
+    [[noreturn]] void display_lost() override;
 
     // First, so that a stop signal is noted from the program's start.
     StopSignals stop_signals_;
@@ -81,4 +93,5 @@ class SdlHost {
     SDL_Thread* timer_thread_ = nullptr;
     SDL_Cursor* mouse_pointer_ = nullptr;
     std::string screenshot_folder_;
+    bool watching_display_ = false;
 };

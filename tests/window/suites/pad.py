@@ -3,13 +3,12 @@ alone, a pad pulled out in the middle of a punch, and one plugged in during
 a round.
 
 There is no real pad (or /dev/uinput) on a test machine: the library
-libvirtual_pad.so, built beside the executable from virtual_pad/, is
+libvirtual_pad.so, built beside the executable from ../virtual_pad/, is
 preloaded into the game and attaches one of SDL 2's virtual controllers,
 which SDL 1.2 over SDL 2 finds as it finds a real one. Its buttons and axes
 are set by lines appended to a file (virtual_pad/virtual_pad.cpp says
 which).
 
-Run by window_tests.py, which takes further case files after the executable.
 """
 
 import os
@@ -17,7 +16,9 @@ import subprocess
 import tempfile
 import time
 
-from window_tests import (PRESS_ANY_KEY, check, reach_difficulty, reach_fight, window_test)
+from windowlib import PRESS_ANY_KEY, Suite, check, reach_difficulty, reach_fight
+
+suite = Suite()
 
 # The standard controller's buttons and axes, in SDL's order.
 A, B, X, Y, BACK, GUIDE, START = 0, 1, 2, 3, 4, 5, 6
@@ -82,7 +83,7 @@ def left_arm_shown(shot):
     return shot.colour(*LEFT_ARM) == YELLOW
 
 
-@window_test
+@suite.case
 def pad_plays_a_whole_game(t):
     """Difficulty 0 typed with the pad, a boxer named and built with it, the
     round breaks and the end passed with its buttons: the keyboard is never
@@ -148,7 +149,7 @@ def pad_plays_a_whole_game(t):
         pad.remove()
 
 
-@window_test
+@suite.case
 def pad_pulled_out_mid_punch_releases_the_key(t):
     """X held is the left arrow held: the key repeats and the left punch goes
     on and on. Pulled out with X still down, the key comes up: the punch
@@ -181,7 +182,7 @@ def pad_pulled_out_mid_punch_releases_the_key(t):
         pad.remove()
 
 
-@window_test
+@suite.case
 def pad_plugged_in_mid_round_works_within_two_seconds(t):
     """No pad at the start; one plugged in during the round, its X held from
     the moment it is in, throws the left punch within two seconds."""

@@ -2,14 +2,13 @@
 bound there acts in the game and is still bound after a restart, and the
 round clock stands still while it is open.
 
-Run by window_tests.py, which takes further case files after the executable.
 """
 
-import os
-import tempfile
 import time
 
-from window_tests import (check, clock_text, reach_difficulty, reach_fight, window_test)
+from windowlib import Suite, check, clock_text, reach_difficulty, reach_fight
+
+suite = Suite()
 
 # The box's title bar: the dialog's blue, at the top of the centred box.
 TITLE_POINT = (320, 40)
@@ -26,13 +25,12 @@ def left_arm_shown(shot):
     return shot.colour(*LEFT_ARM) == YELLOW
 
 
-@window_test
+@suite.case
 def controls_screen_binding_survives_a_restart(t):
     """W bound to Left on the controls screen: saved at once in the settings
     file, and after a restart W throws the left punch."""
-    home = tempfile.mkdtemp(prefix="boxing-controls-")
-    env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config")}
-    settings = os.path.join(home, "config", "boxing", "boxing.conf")
+    env = {"HOME": t.path("home"), "XDG_CONFIG_HOME": t.path("config")}
+    settings = t.path("config", "boxing", "boxing.conf")
     game = t.start(env=env)
     reach_difficulty(game)
     game.keys("F1")
@@ -63,7 +61,7 @@ def controls_screen_binding_survives_a_restart(t):
     again.wait_exit()
 
 
-@window_test
+@suite.case
 def controls_screen_holds_the_round_clock(t):
     """Three seconds with the controls screen open move the round clock by
     no more than the second it was in; closed, it runs again."""

@@ -164,7 +164,7 @@ void Host::route_pad(const PadHeld& held, uint32_t now) {
     const PadHeld before = pad_held_;
     pad_held_ = held;
     // Back held opens the controls screen; let go sooner it is what it is
-    // bound to (Pause), pressed and released at once.
+    // bound to (Pause), pressed as it is let go and released a pass later.
     const auto back = static_cast<size_t>(PadInput::kBack);
     PadHeld keys = held;
     keys[back] = false;

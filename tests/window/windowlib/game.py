@@ -23,10 +23,11 @@ class Game:
     to a home folder of its own unless `env` names others; `size` is the
     window it waits for. `prefix` is a command the executable runs under (one
     that execs it, so that the process stays the game's); without
-    `wait_for_window` the caller looks for the window itself."""
+    `wait_for_window` the caller looks for the window itself; without
+    `record` the session is not recorded (a program that is not the game)."""
 
     def __init__(self, executable, server, output_dir, name, arguments=(), env=None,
-                 size=(WIDTH, HEIGHT), prefix=(), wait_for_window=True):
+                 size=(WIDTH, HEIGHT), prefix=(), wait_for_window=True, record=True):
         self.server = server
         self.output_dir = output_dir
         self.name = name
@@ -46,7 +47,8 @@ class Game:
         self.stderr = open(os.path.join(self.workdir, "stderr"), "wb")
         # Every session records itself, to be replayed once its test has
         # passed; a replay cannot record as well.
-        self.recording = None if "--replay" in arguments else replay_checks.RecordedSession()
+        self.recording = (replay_checks.RecordedSession()
+                          if record and "--replay" not in arguments else None)
         if self.recording:
             arguments = [*arguments, *self.recording.arguments()]
         self.process = subprocess.Popen([*prefix, os.path.abspath(executable), *arguments],

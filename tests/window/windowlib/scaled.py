@@ -90,12 +90,12 @@ class ScaledGame(Game):
     shows it (a Shot, so that the text helpers work); `picture` says
     where the page is, and follows the window's size unless a test sets it."""
 
-    def __init__(self, *args):
+    def __init__(self, *args, **options):
         self.started = time.monotonic()
         self.picture = None
         self.snap_colours = False
         self.ended_after = None
-        super().__init__(*args)
+        super().__init__(*args, **options)
 
     def find_window(self, timeout=15):
         """Waits for the window; leaves it None when the program ends first.

@@ -30,7 +30,7 @@ std::string words(const std::vector<HostEvent>& events) {
     return text;
 }
 
-PadHeld holding(std::initializer_list<P> inputs) {
+PadHeld holding(const std::vector<P>& inputs) {
     PadHeld held{};
     for (P input : inputs) {
         held[static_cast<size_t>(input)] = true;
@@ -40,7 +40,7 @@ PadHeld holding(std::initializer_list<P> inputs) {
 
 // One step: the inputs held after it, and the events it makes.
 struct Step {
-    std::initializer_list<P> held;
+    std::vector<P> held;
     std::string events;
 };
 

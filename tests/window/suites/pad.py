@@ -143,6 +143,9 @@ def pad_plays_a_whole_game(t):
                         s.row_text(2).strip(), "the winner's name", timeout=10)
         pad.tap(Y)
         game.wait_row(30, PRESS_ANY_KEY, timeout=10, column=1)
+        # The keys still in the ring from the screens before are taken first
+        # (10 ms each), and a press among them would be taken with them.
+        time.sleep(0.5)
         pad.tap(A)
         game.expect_clean_exit()
     finally:

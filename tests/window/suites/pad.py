@@ -170,7 +170,9 @@ def pad_pulled_out_mid_punch_releases_the_key(t):
         pad.hold(X)
         game.wait_until(left_arm_shown, "the left punch", timeout=3, interval=0.05)
         time.sleep(1.5)  # past the first repeat: punch after punch
-        check(left_arm_shown(game.shot()), "the left punch stopped while X was held")
+        # (A shot may fall in the pass or two between two punches.)
+        game.wait_until(left_arm_shown, "the punches to go on while X is held", timeout=1,
+                        interval=0.05)
         pad.send("detach")
         # The punch running ends (a punch is about a second); none follows.
         game.wait_until(lambda s: not left_arm_shown(s), "the punch to end", timeout=3,

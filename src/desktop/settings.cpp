@@ -109,6 +109,7 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         set_value(entry, entry.default_value);
     }
     std::vector<std::string> problems;
+    BindingsReader bindings;
     int line_number = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -126,6 +127,13 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         }
         const std::string_view key = trimmed(line.substr(0, equals));
         const std::string_view value = trimmed(line.substr(equals + 1));
+        if (BindingsReader::is_binding_key(key)) {
+            const std::string problem = bindings.read(key, value);
+            if (!problem.empty()) {
+                problems.push_back(where + problem);
+            }
+            continue;
+        }
         const SettingEntry* entry = find_entry(table, key);
         if (entry == nullptr) {
             problems.push_back(where + "unknown setting '" + printable(key) + "', ignored");
@@ -136,30 +144,70 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
                                "' (" + wanted->message + "), ignored");
         }
     }
+    settings.bindings = bindings.bindings();
     return problems;
 }
 
-std::string write_settings(const Settings& settings) {
+namespace {
+
+constexpr std::string_view kBindingsComment =
+    "The keys and pad buttons of each key the game reads, several to a line\n"
+    "# (\"Left, Pad.DpadLeft\"); a key is named by its place on a US keyboard.";
+
+// One line of the file as the program writes it: the table's settings,
+// each with its comment, then the bindings, under one comment for all.
+struct SettingLine {
+    std::string key;
+    std::string value;
+    std::string_view comment;
+};
+
+std::vector<SettingLine> setting_lines(const Settings& settings) {
     Settings copy = settings;
+    std::vector<SettingLine> lines;
+    for (const SettingEntry& entry : setting_table(copy)) {
+        lines.push_back({std::string(entry.name), value_text(entry), entry.comment});
+    }
+    for (BindingLine& binding : binding_lines(settings.bindings)) {
+        lines.push_back({std::move(binding.key), std::move(binding.value), {}});
+    }
+    return lines;
+}
+
+std::string line_text(const SettingLine& line) {
+    return line.key + (line.value.empty() ? " =" : " = " + line.value);
+}
+
+// The comment written before a line added to the file: its own, or the
+// bindings' one before the first binding added.
+std::string comment_before(const SettingLine& line, bool& bindings_comment_written) {
+    if (!line.comment.empty()) {
+        return "\n# " + std::string(line.comment) + "\n";
+    }
+    if (bindings_comment_written) {
+        return {};
+    }
+    bindings_comment_written = true;
+    return "\n# " + std::string(kBindingsComment) + "\n";
+}
+
+}  // namespace
+
+std::string write_settings(const Settings& settings) {
     std::string text =
         "# The settings of boxing, written when it ends. \"key = value\" lines; a line\n"
         "# starting with # is a comment. Command-line options win for one run.\n";
-    for (const SettingEntry& entry : setting_table(copy)) {
-        text += "\n# ";
-        text += entry.comment;
-        text += "\n";
-        const std::string value = value_text(entry);
-        text += std::string(entry.name) + (value.empty() ? " =\n" : " = " + value + "\n");
+    bool bindings_comment_written = false;
+    for (const SettingLine& line : setting_lines(settings)) {
+        text += comment_before(line, bindings_comment_written) + line_text(line) + "\n";
     }
     return text;
 }
 
 std::string updated_settings_text(std::string_view text, const Settings& was, const Settings& now) {
-    Settings old_copy = was;
-    Settings new_copy = now;
-    const std::vector<SettingEntry> old_table = setting_table(old_copy);
-    const std::vector<SettingEntry> new_table = setting_table(new_copy);
-    std::vector<bool> in_file(new_table.size(), false);
+    const std::vector<SettingLine> old_lines = setting_lines(was);
+    const std::vector<SettingLine> new_lines = setting_lines(now);
+    std::vector<bool> in_file(new_lines.size(), false);
     std::string result;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -168,21 +216,18 @@ std::string updated_settings_text(std::string_view text, const Settings& was, co
         text = has_end ? text.substr(end + 1) : std::string_view();
         const std::string_view line = trimmed(whole);
         const size_t equals = line.find('=');
-        size_t index = new_table.size();
+        size_t index = new_lines.size();
         if (!line.empty() && line.front() != '#' && equals != std::string_view::npos) {
             const std::string_view key = trimmed(line.substr(0, equals));
-            for (size_t i = 0; i < new_table.size(); ++i) {
-                index = new_table[i].name == key ? i : index;
+            for (size_t i = 0; i < new_lines.size(); ++i) {
+                index = new_lines[i].key == key ? i : index;
             }
         }
         std::string kept(whole);
-        if (index < new_table.size()) {
+        if (index < new_lines.size()) {
             in_file[index] = true;
-            const std::string value = value_text(new_table[index]);
-            if (value != value_text(old_table[index])) {
-                const bool carriage_return = whole.ends_with('\r');
-                kept = std::string(new_table[index].name) + (value.empty() ? " =" : " = " + value) +
-                       (carriage_return ? "\r" : "");
+            if (new_lines[index].value != old_lines[index].value) {
+                kept = line_text(new_lines[index]) + (whole.ends_with('\r') ? "\r" : "");
             }
         }
         result += kept;
@@ -190,16 +235,16 @@ std::string updated_settings_text(std::string_view text, const Settings& was, co
             result += '\n';
         }
     }
-    for (size_t i = 0; i < new_table.size(); ++i) {
-        const std::string value = value_text(new_table[i]);
-        if (in_file[i] || value == value_text(old_table[i])) {
+    bool bindings_comment_written = false;
+    for (size_t i = 0; i < new_lines.size(); ++i) {
+        if (in_file[i] || new_lines[i].value == old_lines[i].value) {
             continue;
         }
         if (!result.empty() && !result.ends_with('\n')) {
             result += '\n';
         }
-        result += "\n# " + std::string(new_table[i].comment) + "\n" +
-                  std::string(new_table[i].name) + (value.empty() ? " =\n" : " = " + value + "\n");
+        result +=
+            comment_before(new_lines[i], bindings_comment_written) + line_text(new_lines[i]) + "\n";
     }
     return result;
 }
@@ -255,7 +300,7 @@ SettingsFile load_settings_file(const std::string& path) {
     return file;
 }
 
-MaybeFailure save_settings_file(const SettingsFile& file, const Settings& settings) {
+MaybeFailure save_settings_file(SettingsFile& file, const Settings& settings) {
     if (!file.writable) {
         return std::nullopt;
     }
@@ -274,6 +319,10 @@ MaybeFailure save_settings_file(const SettingsFile& file, const Settings& settin
         problem = write_file_atomically(file.path, text);
     }
     if (!problem) {
+        // A later save in the same run changes this text in its turn.
+        file.settings = settings;
+        file.text = text;
+        file.existed = true;
         return std::nullopt;
     }
     return Failure{"cannot save the settings in " + printable(file.path) + ": " + problem->message};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "host/bindings.h"
 #include "host/failure.h"
 #include "present/display_settings.h"
 
@@ -15,6 +16,8 @@ struct Settings {
     // Where Print Screen saves its pictures: an absolute folder, or one
     // starting with "~/"; empty for the pictures folder's Boxing folder.
     std::string screenshot_dir;
+    // The keys and pad buttons of each game key ("bind.left = ..." lines).
+    Bindings bindings = Bindings::defaults();
 };
 
 enum class SettingType { kWholeNumber, kTrueFalse, kFolder };
@@ -85,4 +88,4 @@ SettingsFile load_settings_file(const std::string& path);
 // own lines (updated_settings_text) and replacing the file atomically
 // through its links (write_file_atomically). A file the player made
 // read-only is left alone, with a failure that says so.
-MaybeFailure save_settings_file(const SettingsFile& file, const Settings& settings);
+MaybeFailure save_settings_file(SettingsFile& file, const Settings& settings);

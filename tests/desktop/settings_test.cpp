@@ -139,7 +139,7 @@ TEST(Settings, CommandLineWinsForTheRunAndIsNotRemembered) {
 TEST(SettingsFile, SaveCreatesPrivateFoldersAndLoadReadsItBack) {
     TemporaryFolder folder;
     const std::string path = folder.file("config/boxing/boxing.conf");
-    const SettingsFile first = load_settings_file(path);
+    SettingsFile first = load_settings_file(path);
     EXPECT_FALSE(first.existed);
     EXPECT_TRUE(first.problems.empty());
 
@@ -151,24 +151,37 @@ TEST(SettingsFile, SaveCreatesPrivateFoldersAndLoadReadsItBack) {
         ASSERT_EQ(stat(folder.file(made).c_str(), &status), 0) << made;
         EXPECT_EQ(status.st_mode & 0777, 0700u) << made;
     }
-    const SettingsFile second = load_settings_file(path);
+    SettingsFile second = load_settings_file(path);
     EXPECT_TRUE(second.existed);
     EXPECT_TRUE(second.problems.empty());
     EXPECT_TRUE(second.settings.display.full_screen);
 
     // Nothing changed: the file, with the player's own lines, stays as it is.
     write_text(path, read_text(path) + "# my note\nbogus\n");
-    const SettingsFile edited = load_settings_file(path);
+    SettingsFile edited = load_settings_file(path);
     EXPECT_EQ(edited.problems.size(), 1u);
     EXPECT_EQ(message_of(save_settings_file(edited, edited.settings)), "");
     EXPECT_NE(read_text(path).find("# my note\nbogus\n"), std::string::npos);
+
+    // Two saves in one run (a rebinding at once, the window at the end): the
+    // second keeps the first.
+    Settings rebound = edited.settings;
+    rebound.bindings.set(GameKey::kUp, {BoundInput::key('w')});
+    EXPECT_EQ(message_of(save_settings_file(edited, rebound)), "");
+    Settings windowed = edited.settings;
+    windowed.display.full_screen = false;
+    EXPECT_EQ(message_of(save_settings_file(edited, windowed)), "");
+    SettingsFile third = load_settings_file(path);
+    EXPECT_EQ(third.settings.bindings, rebound.bindings);
+    EXPECT_FALSE(third.settings.display.full_screen);
+    EXPECT_NE(third.text.find("# my note\nbogus\n"), std::string::npos);
 }
 
 TEST(SettingsFile, UnreadableFileGivesTheDefaultsAndIsLeftAlone) {
     TemporaryFolder folder;
     const std::string path = folder.file("boxing.conf");
     std::filesystem::create_directory(path);
-    const SettingsFile file = load_settings_file(path);
+    SettingsFile file = load_settings_file(path);
     ASSERT_EQ(file.problems.size(), 1u);
     EXPECT_EQ(file.problems[0], "boxing: cannot read " + path +
                                     ": Is a directory; playing with the default settings");
@@ -185,7 +198,7 @@ TEST(SettingsFile, UnwritableFolderIsReportedOnce) {
     TemporaryFolder folder;
     write_text(folder.file("config"), "not a folder");
     const std::string path = folder.file("config/boxing/boxing.conf");
-    const SettingsFile blocked = load_settings_file(path);
+    SettingsFile blocked = load_settings_file(path);
     EXPECT_EQ(blocked.problems,
               std::vector<std::string>{"boxing: cannot read " + path +
                                        ": Not a directory; playing with the default settings"});
@@ -195,7 +208,7 @@ TEST(SettingsFile, UnwritableFolderIsReportedOnce) {
 
     // Blocked after the start, it is reported at the save.
     const std::string later_path = folder.file("later/boxing/boxing.conf");
-    const SettingsFile later = load_settings_file(later_path);
+    SettingsFile later = load_settings_file(later_path);
     EXPECT_TRUE(later.problems.empty());
     write_text(folder.file("later"), "not a folder");
     EXPECT_EQ(message_of(save_settings_file(later, changed)),
@@ -203,7 +216,7 @@ TEST(SettingsFile, UnwritableFolderIsReportedOnce) {
 }
 
 TEST(SettingsFile, NoHomeFolderMeansNothingRemembered) {
-    const SettingsFile file = load_settings_file("");
+    SettingsFile file = load_settings_file("");
     EXPECT_EQ(file.problems,
               std::vector<std::string>{"boxing: no home folder: the settings are not remembered"});
     EXPECT_EQ(message_of(save_settings_file(file, file.settings)), "");
@@ -275,6 +288,8 @@ TEST(Settings, UpdatedTextKeepsThePlayersLines) {
     full_screen.display.full_screen = true;
     Settings scaled = full_screen;
     scaled.display.scale = 3;
+    Settings rebound = full_screen;
+    rebound.bindings.set(GameKey::kUp, {BoundInput::key('w')});
     struct Case {
         std::string what;
         std::string text;
@@ -294,6 +309,13 @@ TEST(Settings, UpdatedTextKeepsThePlayersLines) {
          "8; 0 for the largest that fits the desktop.\nscale = 3\n"},
         {"nothing changed", "# mine\nfullscreen = true\n", full_screen,
          "# mine\nfullscreen = true\n"},
+        {"a binding changed in its place", "# mine\nbind.up = Up, Pad.DpadUp\nfullscreen = true\n",
+         rebound, "# mine\nbind.up = W\nfullscreen = true\n"},
+        {"a changed binding missing from the file is added under the bindings' comment",
+         "fullscreen = true\n", rebound,
+         "fullscreen = true\n\n# The keys and pad buttons of each key the game reads, several "
+         "to a line\n# (\"Left, Pad.DpadLeft\"); a key is named by its place on a US "
+         "keyboard.\nbind.up = W\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,7 +410,7 @@ TEST(SettingsFile, SaveKeepsWhatThePlayerMadeOfTheFile) {
         SCOPED_TRACE(c.what);
         TemporaryFolder folder;
         const std::string path = c.prepare(folder);
-        const SettingsFile file = load_settings_file(path);
+        SettingsFile file = load_settings_file(path);
         Settings changed = file.settings;
         changed.display.full_screen = true;
         const std::string message = message_of(save_settings_file(file, changed));

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     // The remembered settings, with the command line's in their place for
     // this run; what the player changed of the window is kept at the end.
     const UserFolders folders = user_folders();
-    const SettingsFile remembered = load_settings_file(folders.settings_file());
+    SettingsFile remembered = load_settings_file(folders.settings_file());
     for (const std::string& problem : remembered.problems) {
         std::fprintf(stderr, "%s\n", problem.c_str());
     }
@@ -87,13 +87,22 @@ int main(int argc, char** argv) {
         },
         run.display);
     host.set_screenshot_folder(folders.screenshot_folder(run.screenshot_dir));
+    host.set_bindings(run.bindings);
+    // A rebinding is kept at once, not only at a normal end.
+    host.set_bindings_changed([&remembered](const Bindings& bindings) {
+        Settings changed = remembered.settings;
+        changed.bindings = bindings;
+        report(save_settings_file(remembered, changed));
+    });
     recording.observe(host.console(), cells);
     // After the run, or when the display went away in the middle of it.
     const auto finish = [&](int host_code) {
         recording.finish(stdout, stderr);
         const int exit_code = recording.exit_code(host_code);
-        report(save_settings_file(remembered, settings_to_remember(remembered.settings, run.display,
-                                                                   host.display_settings())));
+        Settings kept =
+            settings_to_remember(remembered.settings, run.display, host.display_settings());
+        kept.bindings = host.bindings();
+        report(save_settings_file(remembered, kept));
         return exit_code;
     };
     host.on_display_lost = [&finish] { return finish(SdlHost::kDisplayLost); };

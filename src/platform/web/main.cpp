@@ -170,7 +170,8 @@ EMSCRIPTEN_KEEPALIVE void web_screenshot(WebHost* host) {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_download_recording(WebHost* host) {
-    host->download_recording(kRecordingPath);
+    // While the game runs it is recorded beside its name.
+    host->download_recording(RecordingFile::temporary_name(kRecordingPath));
 }
 
 }  // extern "C"
@@ -198,12 +199,16 @@ int main() {
     });
     auto* recording = new SessionRecording;
     if (!pace_figures && !dialog_probe) {
-        if (!recording->open(session_request())) {
+        if (MaybeFailure problem = recording->open(session_request())) {
+            std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
             tell_page_recording_refused();
             return 0;
         }
         recording->observe(host->console(), *cells);
-        host->exit_code_of = [recording](int host_code) { return recording->exit_code(host_code); };
+        host->exit_code_of = [recording](int host_code) {
+            recording->finish(stdout, stderr);
+            return recording->exit_code(host_code);
+        };
     }
     host->start({viewport_width(), viewport_height()});
     hand_host_to_page(host);

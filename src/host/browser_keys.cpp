@@ -120,7 +120,42 @@ uint32_t with_ctrl(uint32_t character) {
     }
 }
 
+// The main block's keys of a US keyboard that type punctuation, by place.
+struct PunctuationPlace {
+    std::string_view code;
+    int key;
+};
+
+constexpr std::array kPunctuationPlaces = {
+    PunctuationPlace{"Space", ' '},        PunctuationPlace{"Minus", '-'},
+    PunctuationPlace{"Equal", '='},        PunctuationPlace{"BracketLeft", '['},
+    PunctuationPlace{"BracketRight", ']'}, PunctuationPlace{"Backslash", '\\'},
+    PunctuationPlace{"Semicolon", ';'},    PunctuationPlace{"Quote", '\''},
+    PunctuationPlace{"Backquote", '`'},    PunctuationPlace{"Comma", ','},
+    PunctuationPlace{"Period", '.'},       PunctuationPlace{"Slash", '/'},
+};
+
 }  // namespace
+
+int us_key_at(std::string_view code) {
+    if (int letter_or_digit = place_character(code); letter_or_digit != 0) {
+        return letter_or_digit;
+    }
+    for (const PunctuationPlace& place : kPunctuationPlaces) {
+        if (place.code == code) {
+            return place.key;
+        }
+    }
+    for (const PlacedKey& placed : kPlacedKeys) {
+        if (placed.code == code) {
+            return placed.key;
+        }
+    }
+    if (std::optional<int> key = function_key(code)) {
+        return *key;
+    }
+    return keypad_key(code).value_or(0);
+}
 
 std::optional<uint32_t> single_character(std::string_view text) {
     if (text.empty()) {

@@ -43,6 +43,12 @@ struct ProgramKey {
 // as on the desktop.
 std::optional<ProgramKey> translate_browser_key(const BrowserKey& event);
 
+// The key in the same place on a US keyboard, which bindings go by: the
+// program's key number of the key a US layout has at this place ("KeyZ":
+// 'z', "Semicolon": ';', "ArrowLeft": the Left arrow's); 0 for a place a US
+// keyboard has no key at ("IntlBackslash") or none known.
+int us_key_at(std::string_view code);
+
 // The first Unicode character of UTF-8 text when the text is that character
 // alone; none otherwise.
 std::optional<uint32_t> single_character(std::string_view text);

@@ -95,6 +95,30 @@ TEST(BrowserKeys, TranslateAsTheDesktopNumbersThem) {
     }
 }
 
+TEST(BrowserKeys, UsKeyAtAPlace) {
+    const std::pair<std::string_view, int> cases[] = {
+        {"KeyZ", 'z'},
+        {"KeyQ", 'q'},
+        {"Digit1", '1'},
+        {"Space", ' '},
+        {"Semicolon", ';'},
+        {"BracketLeft", '['},
+        {"Quote", '\''},
+        {"Slash", '/'},
+        {"ArrowLeft", sdl_key::kLeft},
+        {"Enter", sdl_key::kReturn},
+        {"Numpad4", sdl_key::kKeypad0 + 4},
+        {"F1", sdl_key::kF1},
+        {"ShiftLeft", sdl_key::kLeftShift},
+        {"IntlBackslash", 0},
+        {"", 0},
+        {"Unidentified", 0},
+    };
+    for (const auto& [code, expected] : cases) {
+        EXPECT_EQ(us_key_at(code), expected) << code;
+    }
+}
+
 TEST(BrowserKeys, SingleCharacterReadsOneUtf8CharacterAlone) {
     const std::pair<std::string, std::optional<uint32_t>> cases[] = {
         {"a", 'a'},

@@ -168,7 +168,9 @@ KeyAnswer WebHost::key_event(bool down, bool repeat, const BrowserKey& key, bool
         return KeyAnswer::kTaken;
     }
     held_[place] = translated->key;
-    events_.push_back(HostEvent::key_down(translated->key, translated->text, key.alt));
+    // Bindings go by the key's place, as a US keyboard has it there.
+    events_.push_back(
+        HostEvent::key_down(translated->key, translated->text, key.alt, us_key_at(key.code)));
     if (translated->key == 0) {
         // Text without a key number of its own: there is no key to release.
         held_.erase(place);

@@ -344,6 +344,25 @@ webTest("the_dialog_answered_by_keys_and_clicks", FACTOR_1, async (t, game) => {
   }
 });
 
+webTest("bindings_from_local_storage_by_the_keys_place", FACTOR_1, async (t, game) => {
+  // The desktop's settings text: Up is also the key left of E, wherever the
+  // layout puts its letter; a bad line is told and skipped.
+  await game.page.evaluateOnNewDocument(() => {
+    localStorage.setItem("boxing.conf", "# kept by the game\nbind.up = Up, W\nloudness = 11\n");
+  });
+  const warnings = [];
+  game.page.on("console", (message) => warnings.push(message.text()));
+  await game.open();
+  await reachMenu(game, "1");
+  check(warnings.some((line) => line.startsWith("localStorage boxing.conf:3:")),
+    `no word of the bad line: ${warnings.join(" | ")}`);
+  // On a French keyboard that key types Z.
+  await game.keys.press("KeyW", "z", "z");
+  await game.waitUntil((s) => s.rowColour(8, 1, 8) === RED, "6)CREATE highlighted by the W place");
+  check(await game.page.evaluate(() => localStorage.getItem("boxing.conf")) ===
+    "# kept by the game\nbind.up = Up, W\nloudness = 11\n", "the stored text changed");
+});
+
 webTest("keys_the_game_takes_do_nothing_else", FACTOR_1, async (t, game) => {
   await reachDifficulty(game);
   // Tab, F3, arrows and Backspace reach the game and not the browser.

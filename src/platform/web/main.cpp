@@ -11,6 +11,7 @@
 #include "game/game_script.h"
 #include "game/real_pacer.h"
 #include "platform/web/web_host.h"
+#include "platform/web/web_settings.h"
 #include "present/window_dialogs.h"
 #include "session/session_recording.h"
 
@@ -210,6 +211,13 @@ int main() {
             return recording->exit_code(host_code);
         };
     }
+    // The bindings as the player left them, and kept as the controls screen
+    // changes them.
+    auto* settings = new WebSettings(WebSettings::load());
+    host->host().set_bindings(settings->settings().bindings);
+    host->host().on_bindings_changed = [settings](const Bindings& bindings) {
+        settings->keep_bindings(bindings);
+    };
     host->start({viewport_width(), viewport_height()});
     hand_host_to_page(host);
     return 0;

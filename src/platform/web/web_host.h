@@ -58,6 +58,8 @@ class WebHost {
     std::function<int(int)> exit_code_of;
 
     Console& console() { return host_.console(); }
+    // Before start: the bindings and what keeps them.
+    Host& host() { return host_; }
     const CanvasWindow& window() const { return window_; }
 
   private:

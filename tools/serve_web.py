@@ -13,6 +13,7 @@ Usage: serve_web.py [SITE_DIR] [--port N] [--bind ADDRESS]
 """
 
 import argparse
+import email.utils
 import functools
 import gzip
 import http.server
@@ -56,9 +57,23 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         if (not accepts_gzip or not os.path.isfile(path) or
                 not content_type.startswith(COMPRESSED_TYPES)):
             return super().send_head()
+        modified = int(os.stat(path).st_mtime)
+        # A browser that has the file asks again with its date (no-cache):
+        # the same file is not sent twice, as the service worker's copy
+        # follows the page's own first load.
+        since = self.headers.get("If-Modified-Since")
+        if since:
+            try:
+                if email.utils.parsedate_to_datetime(since).timestamp() >= modified:
+                    self.send_response(304)
+                    self.end_headers()
+                    return None
+            except (TypeError, ValueError, OverflowError):
+                pass
         with open(path, "rb") as f:
             body = gzip.compress(f.read(), compresslevel=9, mtime=0)
         self.send_response(200)
+        self.send_header("Last-Modified", self.date_time_string(modified))
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(len(body)))

@@ -23,7 +23,7 @@ struct PixelFrame {
         }
     }
     // Fills everything outside the rectangle.
-    void fill_outside(const PixelRect& rect, Pixel colour) const {
+    void fill_outside(const ExclusiveRect& rect, Pixel colour) const {
         int left = std::clamp(rect.x, 0, width);
         int right = std::clamp(rect.x + rect.width, left, width);
         int top = std::clamp(rect.y, 0, height);
@@ -60,23 +60,24 @@ class PictureScaler {
 
     // The part of the surface that the page rectangle covers, cut to the
     // surface.
-    PixelRect surface_rect(const PixelRect& page_rect) const;
+    ExclusiveRect surface_rect(const ExclusiveRect& page_rect) const;
 
     // Draws the page rectangle's pixels, as the source gives them, onto the
     // frame (the surface's size).
-    void draw(const Frame& frame, const PixelRect& page_rect, const PageRowSource& source) const;
+    void draw(const Frame& frame, const ExclusiveRect& page_rect,
+              const PageRowSource& source) const;
     // The same for a page of colour numbers (page width bytes per row) onto an
     // 8-bit surface: the numbers themselves, widened.
-    void draw(const IndexedFrame& frame, const PixelRect& page_rect, const uint8_t* page) const;
+    void draw(const IndexedFrame& frame, const ExclusiveRect& page_rect, const uint8_t* page) const;
 
   private:
-    PixelRect within_page(const PixelRect& rect) const;
+    ExclusiveRect within_page(const ExclusiveRect& rect) const;
     // Draws the surface rows under each page row of the rectangle: the first
     // by draw_row (page row y, page columns [first, last), the surface row),
     // the others as copies of it.
     template <typename Pixel>
     void draw_rows(
-        const PixelFrame<Pixel>& frame, const PixelRect& page_rect,
+        const PixelFrame<Pixel>& frame, const ExclusiveRect& page_rect,
         const std::function<void(int y, int first, int last, Pixel* surface_row)>& draw_row) const;
     // Page columns [first, last) drawn into one surface row at the picture's
     // whole factor or through the column table.

@@ -148,7 +148,7 @@ int32_t DisplayRefresh::refresh() {
         return finish();
     }
     bool full = !frame_valid_;
-    std::vector<PixelRect> changed;
+    std::vector<ExclusiveRect> changed;
     {
         auto guard = console_.screen.lock_to_read();
         if (console_.screen.pages_rebuilt.exchange(false)) {
@@ -163,7 +163,7 @@ int32_t DisplayRefresh::refresh() {
     }
     // A page of 16 colours goes onto an 8-bit surface as its colour numbers.
     const bool numbers_on_surface = surface.is_indexed() && shape.sixteen_colours();
-    std::vector<PixelRect> shown = draw(surface, shape, numbers_on_surface, full, changed);
+    std::vector<ExclusiveRect> shown = draw(surface, shape, numbers_on_surface, full, changed);
     window_.unlock_surface();
     if (shown.empty()) {
         return finish();
@@ -203,7 +203,7 @@ bool DisplayRefresh::read_shape(PageShape& shape) {
 }
 
 bool DisplayRefresh::take_changes(const PageShape& shape, bool& full,
-                                  std::vector<PixelRect>& changed) {
+                                  std::vector<ExclusiveRect>& changed) {
     PageShape now;
     if (!read_shape(now) || now.kind != shape.kind || now.width != shape.width ||
         now.height != shape.height) {
@@ -334,9 +334,10 @@ bool DisplayRefresh::surface_fits(const SurfacePixels& surface) const {
            surface.height >= placement_.surface.height;
 }
 
-std::vector<PixelRect> DisplayRefresh::draw(const SurfacePixels& surface, const PageShape& shape,
-                                            bool numbers_on_surface, bool full,
-                                            const std::vector<PixelRect>& changed) {
+std::vector<ExclusiveRect> DisplayRefresh::draw(const SurfacePixels& surface,
+                                                const PageShape& shape, bool numbers_on_surface,
+                                                bool full,
+                                                const std::vector<ExclusiveRect>& changed) {
     if (changed.empty()) {
         return {};
     }
@@ -371,16 +372,16 @@ std::vector<PixelRect> DisplayRefresh::draw(const SurfacePixels& surface, const 
     // A surface in another layout: drawn in the Palette's first, then stored.
     conversion_buffer_.resize(static_cast<size_t>(width) * height);
     Frame frame{conversion_buffer_.data(), width, height, width};
-    std::vector<PixelRect> shown = draw_pixels(frame, shape, numbers, full, changed);
+    std::vector<ExclusiveRect> shown = draw_pixels(frame, shape, numbers, full, changed);
     finish_frame(surface, shown);
     return shown;
 }
 
-std::vector<PixelRect> DisplayRefresh::surface_rects(
-    const std::vector<PixelRect>& page_rects) const {
-    std::vector<PixelRect> shown;
-    for (const PixelRect& rect : page_rects) {
-        PixelRect on_surface = scaler_->surface_rect(rect);
+std::vector<ExclusiveRect> DisplayRefresh::surface_rects(
+    const std::vector<ExclusiveRect>& page_rects) const {
+    std::vector<ExclusiveRect> shown;
+    for (const ExclusiveRect& rect : page_rects) {
+        ExclusiveRect on_surface = scaler_->surface_rect(rect);
         if (!on_surface.empty()) {
             shown.push_back(on_surface);
         }
@@ -388,10 +389,10 @@ std::vector<PixelRect> DisplayRefresh::surface_rects(
     return shown;
 }
 
-std::vector<PixelRect> DisplayRefresh::draw_numbers(const IndexedFrame& frame,
-                                                    const PageShape& shape, const uint8_t* numbers,
-                                                    bool full,
-                                                    const std::vector<PixelRect>& changed) {
+std::vector<ExclusiveRect> DisplayRefresh::draw_numbers(const IndexedFrame& frame,
+                                                        const PageShape& shape,
+                                                        const uint8_t* numbers, bool full,
+                                                        const std::vector<ExclusiveRect>& changed) {
     const PictureScaler& scaler = *scaler_;
     if (overlay_ != nullptr) {
         numbers = overlaid_numbers(shape, numbers);
@@ -402,17 +403,17 @@ std::vector<PixelRect> DisplayRefresh::draw_numbers(const IndexedFrame& frame,
         scaler.draw(frame, {0, 0, page_size_.width, page_size_.height}, numbers);
         return {{0, 0, frame.width, frame.height}};
     }
-    for (const PixelRect& rect : changed) {
+    for (const ExclusiveRect& rect : changed) {
         scaler.draw(frame, rect, numbers);
     }
     return surface_rects(changed);
 }
 
-std::vector<PixelRect> DisplayRefresh::draw_pixels(const Frame& frame, const PageShape& shape,
-                                                   const uint8_t* numbers, bool full,
-                                                   const std::vector<PixelRect>& changed) {
+std::vector<ExclusiveRect> DisplayRefresh::draw_pixels(const Frame& frame, const PageShape& shape,
+                                                       const uint8_t* numbers, bool full,
+                                                       const std::vector<ExclusiveRect>& changed) {
     const PictureScaler& scaler = *scaler_;
-    PixelRect whole_page{0, 0, page_size_.width, page_size_.height};
+    ExclusiveRect whole_page{0, 0, page_size_.width, page_size_.height};
     if (numbers != nullptr && overlay_ == nullptr) {
         PixelConverter converter(snapshot_palette_, shape.sixteen_colours());
         PageRowSource source = [&](int y, int x, int count, uint32_t* out) {
@@ -423,7 +424,7 @@ std::vector<PixelRect> DisplayRefresh::draw_pixels(const Frame& frame, const Pag
             scaler.draw(frame, whole_page, source);
             return {{0, 0, frame.width, frame.height}};
         }
-        for (const PixelRect& rect : changed) {
+        for (const ExclusiveRect& rect : changed) {
             scaler.draw(frame, rect, source);
         }
         return surface_rects(changed);
@@ -503,9 +504,9 @@ void DisplayRefresh::set_surface_colours(bool numbers_on_surface) {
 }
 
 void DisplayRefresh::finish_frame(const SurfacePixels& surface,
-                                  const std::vector<PixelRect>& rects) {
+                                  const std::vector<ExclusiveRect>& rects) {
     const int width = placement_.surface.width;
-    for (const PixelRect& rect : rects) {
+    for (const ExclusiveRect& rect : rects) {
         for (int y = rect.y; y < rect.y + rect.height; ++y) {
             const uint32_t* from = conversion_buffer_.data() + static_cast<size_t>(y) * width;
             uint8_t* to = surface.pixels + static_cast<size_t>(y) * surface.pitch;

@@ -112,26 +112,26 @@ class DisplayRefresh {
     // Copies what changed on the page into the snapshot: the page rectangles
     // to draw again. Everything when full is set, or set by it (a palette or
     // shape change); false when the page has changed shape since read_shape.
-    bool take_changes(const PageShape& shape, bool& full, std::vector<PixelRect>& changed);
+    bool take_changes(const PageShape& shape, bool& full, std::vector<ExclusiveRect>& changed);
     void handle_full_screen_request(Size page);
     bool ensure_video_mode(const Placement& placement, bool sixteen_colours);
     bool open(const VideoModeRequest& request, const Placement& placement);
     // Whether the surface is at least the size the placement asks for.
     bool surface_fits(const SurfacePixels& surface) const;
     // Draws the changed page rectangles; the surface rectangles to present.
-    std::vector<PixelRect> draw(const SurfacePixels& surface, const PageShape& shape,
-                                bool numbers_on_surface, bool full,
-                                const std::vector<PixelRect>& changed);
+    std::vector<ExclusiveRect> draw(const SurfacePixels& surface, const PageShape& shape,
+                                    bool numbers_on_surface, bool full,
+                                    const std::vector<ExclusiveRect>& changed);
     // The surface rectangles that page rectangles cover, the empty ones left out.
-    std::vector<PixelRect> surface_rects(const std::vector<PixelRect>& page_rects) const;
+    std::vector<ExclusiveRect> surface_rects(const std::vector<ExclusiveRect>& page_rects) const;
     // The page's colour numbers straight onto an 8-bit surface.
-    std::vector<PixelRect> draw_numbers(const IndexedFrame& frame, const PageShape& shape,
-                                        const uint8_t* numbers, bool full,
-                                        const std::vector<PixelRect>& changed);
+    std::vector<ExclusiveRect> draw_numbers(const IndexedFrame& frame, const PageShape& shape,
+                                            const uint8_t* numbers, bool full,
+                                            const std::vector<ExclusiveRect>& changed);
     // Onto a 32-bit frame: the surface, or the conversion buffer.
-    std::vector<PixelRect> draw_pixels(const Frame& frame, const PageShape& shape,
-                                       const uint8_t* numbers, bool full,
-                                       const std::vector<PixelRect>& changed);
+    std::vector<ExclusiveRect> draw_pixels(const Frame& frame, const PageShape& shape,
+                                           const uint8_t* numbers, bool full,
+                                           const std::vector<ExclusiveRect>& changed);
     // The whole page in 32-bit pixels in picture_, the overlay over it.
     void draw_picture(const PageShape& shape, const uint8_t* numbers);
     // The page's colour numbers with the overlay over them, in overlaid_.
@@ -143,7 +143,7 @@ class DisplayRefresh {
     void draw_cell(const PageShape& shape, int row, int column, bool hidden, bool with_cursor);
     // Stores the drawn rectangles of the conversion buffer into the surface
     // in its own layout.
-    void finish_frame(const SurfacePixels& surface, const std::vector<PixelRect>& rects);
+    void finish_frame(const SurfacePixels& surface, const std::vector<ExclusiveRect>& rects);
     uint8_t colour_index(uint32_t colour);
     // Gives an 8-bit surface the colours its pixels stand for, when they
     // changed.

@@ -57,7 +57,7 @@ std::vector<std::string> wrap_lines(const std::string& text, size_t width) {
     return lines;
 }
 
-void fill_rect(const Frame& frame, const DialogRect& rect, uint32_t colour) {
+void fill_rect(const Frame& frame, const ExclusiveRect& rect, uint32_t colour) {
     int left = std::max(rect.x, 0);
     int right = std::min(rect.x + rect.width, frame.width);
     int top = std::max(rect.y, 0);
@@ -71,7 +71,7 @@ void fill_rect(const Frame& frame, const DialogRect& rect, uint32_t colour) {
 }
 
 // A raised edge: light on the top and left, dark on the bottom and right.
-void draw_edge(const Frame& frame, const DialogRect& rect) {
+void draw_edge(const Frame& frame, const ExclusiveRect& rect) {
     fill_rect(frame, {rect.x, rect.y, rect.width, 1}, kLightEdge);
     fill_rect(frame, {rect.x, rect.y, 1, rect.height}, kLightEdge);
     fill_rect(frame, {rect.x, rect.y + rect.height - 1, rect.width, 1}, kDarkEdge);
@@ -127,7 +127,7 @@ DialogLayout layout_dialog(const DialogRequest& request, int page_width, int pag
         content_width = std::max(content_width, text_width(line));
     }
 
-    DialogRect& box = layout.box;
+    ExclusiveRect& box = layout.box;
     box.width = content_width + 2 * kPadding;
     box.height = fixed_height + static_cast<int>(layout.lines.size()) * kCharHeight;
     box.x = (page_width - box.width) / 2;

@@ -18,22 +18,19 @@ struct DialogRequest {
     bool yes_no = true;  // Yes/No buttons; false: one OK button
 };
 
-// The dialog is laid out, drawn and clicked in page pixels; the refresh
-// scales it with the page.
-using DialogRect = PixelRect;
-
 struct DialogButton {
     std::string label;
     bool answer = true;  // Yes (or OK) / No
-    DialogRect rect;
+    ExclusiveRect rect;
 };
 
 // Where the parts of the box go on a page of the given size: the box in the
 // middle, its caption bar, the text lines (wrapped to the page) and the
-// buttons.
+// buttons. The dialog is laid out, drawn and clicked in page pixels; the
+// refresh scales it with the page.
 struct DialogLayout {
-    DialogRect box;
-    DialogRect title;
+    ExclusiveRect box;
+    ExclusiveRect title;
     int text_x = 0;
     int text_y = 0;
     std::vector<std::string> lines;

@@ -62,7 +62,7 @@ class MemoryWindow : public Window {
         return view;
     }
     void unlock_surface() override {}
-    void present(const std::vector<PixelRect>& rects) override {
+    void present(const std::vector<ExclusiveRect>& rects) override {
         ++presents;
         presented = rects;
         if (on_present) {
@@ -113,7 +113,7 @@ class MemoryWindow : public Window {
         return count;
     }
     bool whole_surface_presented() const {
-        return presented == std::vector<PixelRect>{{0, 0, surface_width, surface_height}};
+        return presented == std::vector<ExclusiveRect>{{0, 0, surface_width, surface_height}};
     }
 
     static constexpr uint32_t kUntouched = 0x12345678;
@@ -129,7 +129,7 @@ class MemoryWindow : public Window {
     std::set<SurfaceDepth> failing_depths;
     int failures_left = 0;
     int presents = 0;
-    std::vector<PixelRect> presented;
+    std::vector<ExclusiveRect> presented;
     std::vector<uint32_t> colours;
     int colour_settings = 0;
     bool full_screen = false;
@@ -245,7 +245,7 @@ TEST_F(RefreshFixture, DrawingCallsShowAtTheNextRefreshAndNothingElseDoes) {
     ASSERT_TRUE(copy_display_page(console.screen).has_value());
     refresh.refresh();
     EXPECT_EQ(window.presents, presents + 1);
-    EXPECT_EQ(window.presented, (std::vector<PixelRect>{{10, 300, 11, 1}}));
+    EXPECT_EQ(window.presented, (std::vector<ExclusiveRect>{{10, 300, 11, 1}}));
     EXPECT_EQ(window.shown(15, 300), colour(14));
     refresh.refresh();
     EXPECT_EQ(window.presents, presents + 1);
@@ -259,7 +259,7 @@ TEST_F(RefreshFixture, ChangedPixelsPresentOnlyTheirBand) {
     struct Case {
         const char* what;
         std::vector<std::pair<int, int>> pixels;
-        std::vector<PixelRect> presented;
+        std::vector<ExclusiveRect> presented;
     };
     const Case cases[] = {
         {"one pixel", {{100, 200}}, {{200, 400, 2, 2}}},
@@ -277,7 +277,7 @@ TEST_F(RefreshFixture, ChangedPixelsPresentOnlyTheirBand) {
         refresh.refresh();
         EXPECT_EQ(window.presented, c.presented);
         int drawn = 0;
-        for (const PixelRect& rect : c.presented) {
+        for (const ExclusiveRect& rect : c.presented) {
             drawn += rect.width * rect.height;
         }
         EXPECT_EQ(window.untouched(), 1280 * 960 - drawn) << "nothing else is drawn";
@@ -347,7 +347,7 @@ TEST_F(RefreshFixture, OtherSurfaceLayoutsGoThroughTheConversionBuffer) {
     page().put(12, 10, 12);  // FF 55 55
     refresh.refresh();
     EXPECT_EQ(window.at(12, 10), 0x5555FFu);
-    EXPECT_EQ(window.presented, (std::vector<PixelRect>{{12, 10, 1, 1}}));
+    EXPECT_EQ(window.presented, (std::vector<ExclusiveRect>{{12, 10, 1, 1}}));
 }
 
 TEST_F(RefreshFixture, PagesRebuiltPaintBlackAndInFull) {
@@ -518,7 +518,7 @@ TEST_F(RefreshFixture, ResizeDrawsTheLargestFactorThatFitsCentredOnBlack) {
 
     struct Case {
         Size size;
-        PixelRect picture;
+        ExclusiveRect picture;
         int factor;
     };
     const Case cases[] = {
@@ -536,7 +536,7 @@ TEST_F(RefreshFixture, ResizeDrawsTheLargestFactorThatFitsCentredOnBlack) {
         EXPECT_EQ(refresh.placement().picture, c.picture);
         EXPECT_EQ(window.untouched(), 0);
         EXPECT_TRUE(window.whole_surface_presented());
-        const PixelRect& p = c.picture;
+        const ExclusiveRect& p = c.picture;
         if (p.x > 0) {
             EXPECT_EQ(window.shown(p.x - 1, p.y), 0u) << "black border";
             EXPECT_EQ(window.shown(p.x, p.y), colour(15));
@@ -565,13 +565,13 @@ TEST_F(RefreshFixture, AltEnterCyclesOneStepPerRefreshAndBackToTheWindowsSize) {
     EXPECT_FALSE(window.requests.back().resizable);
     EXPECT_FALSE(window.cursor_shown);
     EXPECT_EQ(window.surface_width, 1024) << "the desktop's own size";
-    EXPECT_EQ(refresh.placement().picture, (PixelRect{192, 144, 640, 480}));
+    EXPECT_EQ(refresh.placement().picture, (ExclusiveRect{192, 144, 640, 480}));
     EXPECT_EQ(console.flags.full_screen_presses.load(), 2);
     EXPECT_TRUE(refresh.settings().full_screen);
 
     refresh.refresh();
     EXPECT_EQ(refresh.full_screen(), FullScreen::kFourByThree);
-    EXPECT_EQ(refresh.placement().picture, (PixelRect{0, 0, 1024, 768}));
+    EXPECT_EQ(refresh.placement().picture, (ExclusiveRect{0, 0, 1024, 768}));
     EXPECT_EQ(window.untouched(), 0);
 
     refresh.refresh();

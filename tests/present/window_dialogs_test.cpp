@@ -53,7 +53,7 @@ TEST(DialogLayout, BoxIsCentredAndHoldsTextAndButtons) {
     ASSERT_EQ(layout.buttons.size(), 2u);
     EXPECT_EQ(layout.buttons[0].label, "Yes");
     EXPECT_EQ(layout.buttons[1].label, "No");
-    const DialogRect& box = layout.box;
+    const ExclusiveRect& box = layout.box;
     EXPECT_EQ(box.x + box.width / 2, 320);
     EXPECT_NEAR(box.y + box.height / 2, 240, 1);
     for (const DialogButton& button : layout.buttons) {
@@ -79,8 +79,8 @@ TEST(DialogLayout, LongLinesWrapToTheSurface) {
 
 TEST(DialogLayout, ClicksOnTheButtonsAnswer) {
     DialogLayout layout = layout_dialog(kError, 640, 480);
-    const DialogRect& yes = layout.buttons[0].rect;
-    const DialogRect& no = layout.buttons[1].rect;
+    const ExclusiveRect& yes = layout.buttons[0].rect;
+    const ExclusiveRect& no = layout.buttons[1].rect;
     EXPECT_EQ(dialog_answer_for_click(layout, yes.x, yes.y), true);
     EXPECT_EQ(dialog_answer_for_click(layout, yes.x + yes.width - 1, yes.y + yes.height - 1), true);
     EXPECT_EQ(dialog_answer_for_click(layout, no.x + 3, no.y + 3), false);
@@ -138,7 +138,7 @@ TEST_F(DialogThreads, ClickAnswersYes) {
     auto asked = std::async(std::launch::async,
                             [&] { return dialogs.ask_yes_no(kError.caption, kError.text); });
     wait_for_question();
-    DialogRect yes = layout_dialog(kError, 640, 480).buttons[0].rect;
+    ExclusiveRect yes = layout_dialog(kError, 640, 480).buttons[0].rect;
     EXPECT_TRUE(dialogs.handle_click(yes.x + 1, yes.y + 1, 640, 480));
     EXPECT_TRUE(asked.get());
 }

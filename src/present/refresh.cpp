@@ -41,6 +41,21 @@ std::array<SurfaceDepth, 3> depths_for(bool sixteen_colours) {
     return {kTrueColour, kAnyFormat, kIndexed};
 }
 
+// The page's palette with the entries a 16-colour page's surface adds above
+// its colours: the border's black and the overlay's colours.
+Palette with_own_entries(const Palette& page, const Overlay* overlay) {
+    Palette entries = page;
+    entries[kBorderEntry] = 0xFF000000;
+    if (overlay != nullptr) {
+        std::span<const uint32_t> colours = overlay->colours();
+        size_t count = std::min(colours.size(), static_cast<size_t>(kMaxOverlayColours));
+        for (size_t k = 0; k < count; ++k) {
+            entries[kFirstOverlayEntry + k] = 0xFF000000 | (colours[k] & 0xFFFFFF);
+        }
+    }
+    return entries;
+}
+
 int squared_distance(uint32_t a, uint32_t b) {
     int distance = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -73,7 +88,6 @@ DisplayRefresh::DisplayRefresh(Console& console, Window& window, Size desktop,
 
 void DisplayRefresh::set_overlay(const Overlay* overlay) {
     overlay_ = overlay;
-    overlay_colours_.clear();
     frame_valid_ = false;
 }
 
@@ -345,6 +359,7 @@ std::vector<ExclusiveRect> DisplayRefresh::draw(const SurfacePixels& surface,
     if (!scaler_ || !scaler_->made_for(placement_, page)) {
         scaler_.emplace(placement_, page);
     }
+    own_entries_palette_ = with_own_entries(snapshot_palette_, overlay_);
     // The page as colour numbers: an indexed page's own bytes, or the text
     // page's cells drawn (the whole page again when any changed).
     const uint8_t* numbers = nullptr;
@@ -364,7 +379,7 @@ std::vector<ExclusiveRect> DisplayRefresh::draw(const SurfacePixels& surface,
         conversion_buffer_ = {};
         if (numbers_on_surface) {
             IndexedFrame frame{surface.pixels, width, height, surface.pitch};
-            return draw_numbers(frame, shape, numbers, full, changed);
+            return draw_numbers(frame, numbers, full, changed);
         }
         Frame frame{reinterpret_cast<uint32_t*>(surface.pixels), width, height, surface.pitch / 4};
         return draw_pixels(frame, shape, numbers, full, changed);
@@ -390,12 +405,11 @@ std::vector<ExclusiveRect> DisplayRefresh::surface_rects(
 }
 
 std::vector<ExclusiveRect> DisplayRefresh::draw_numbers(const IndexedFrame& frame,
-                                                        const PageShape& shape,
                                                         const uint8_t* numbers, bool full,
                                                         const std::vector<ExclusiveRect>& changed) {
     const PictureScaler& scaler = *scaler_;
     if (overlay_ != nullptr) {
-        numbers = overlaid_numbers(shape, numbers);
+        numbers = overlaid_numbers(numbers);
         full = true;
     }
     if (full) {
@@ -414,8 +428,16 @@ std::vector<ExclusiveRect> DisplayRefresh::draw_pixels(const Frame& frame, const
                                                        const std::vector<ExclusiveRect>& changed) {
     const PictureScaler& scaler = *scaler_;
     ExclusiveRect whole_page{0, 0, page_size_.width, page_size_.height};
-    if (numbers != nullptr && overlay_ == nullptr) {
-        PixelConverter converter(snapshot_palette_, shape.sixteen_colours());
+    // A page of 16 colours takes the overlay's entries into its own numbers;
+    // the numbers of other pages use every entry.
+    if (numbers != nullptr && (overlay_ == nullptr || shape.sixteen_colours())) {
+        const Palette* palette = &snapshot_palette_;
+        if (overlay_ != nullptr) {
+            numbers = overlaid_numbers(numbers);
+            palette = &own_entries_palette_;
+            full = true;
+        }
+        PixelConverter converter(*palette, shape.sixteen_colours());
         PageRowSource source = [&](int y, int x, int count, uint32_t* out) {
             converter.convert(numbers + static_cast<size_t>(y) * page_size_.width + x, out, count);
         };
@@ -430,8 +452,8 @@ std::vector<ExclusiveRect> DisplayRefresh::draw_pixels(const Frame& frame, const
         return surface_rects(changed);
     }
 
-    // 32-bit pages and pages under an overlay: the whole page in 32-bit
-    // pixels first, then scaled.
+    // 32-bit pages and pages of 256 colours under an overlay: the whole page
+    // in 32-bit pixels first, then scaled.
     draw_picture(shape, numbers);
     frame.fill_outside(placement_.picture, 0);
     const uint32_t* picture = picture_.data();
@@ -454,49 +476,32 @@ void DisplayRefresh::draw_picture(const PageShape& shape, const uint8_t* numbers
             converter.convert(numbers + static_cast<size_t>(y) * width, picture.row(y), width);
         }
     }
-    if (overlay_ != nullptr) {
-        overlay_->draw(picture);
+    if (overlay_ == nullptr) {
+        return;
+    }
+    // The overlay's entries on a page of their own, then their colours over
+    // the picture. No overlay draws an entry below its first.
+    overlaid_.assign(picture_.size(), 0);
+    overlay_->draw({overlaid_.data(), width, page_size_.height, width});
+    for (size_t at = 0; at < picture_.size(); ++at) {
+        if (overlaid_[at] >= kFirstOverlayEntry) {
+            picture_[at] = own_entries_palette_[overlaid_[at]];
+        }
     }
 }
 
-const uint8_t* DisplayRefresh::overlaid_numbers(const PageShape& shape, const uint8_t* numbers) {
-    draw_picture(shape, numbers);
-    overlaid_.resize(picture_.size());
-    for (size_t at = 0; at < picture_.size(); ++at) {
-        uint32_t shown = picture_[at] & 0xFFFFFF;
-        uint8_t number = numbers[at];
-        // Where the overlay left the page's colour, the page's own number.
-        overlaid_[at] =
-            shown == (snapshot_palette_[number] & 0xFFFFFF) ? number : overlay_entry(shown);
-    }
+const uint8_t* DisplayRefresh::overlaid_numbers(const uint8_t* numbers) {
+    const int width = page_size_.width;
+    overlaid_.assign(numbers, numbers + static_cast<size_t>(width) * page_size_.height);
+    overlay_->draw({overlaid_.data(), width, page_size_.height, width});
     return overlaid_.data();
 }
 
-uint8_t DisplayRefresh::overlay_entry(uint32_t colour) {
-    auto known = std::find(overlay_colours_.begin(), overlay_colours_.end(), colour);
-    if (known == overlay_colours_.end()) {
-        if (kFirstOverlayEntry + overlay_colours_.size() < 256) {
-            overlay_colours_.push_back(colour);
-            return static_cast<uint8_t>(kFirstOverlayEntry + overlay_colours_.size() - 1);
-        }
-        // No entry left (an overlay of hundreds of colours): the nearest.
-        known = std::min_element(
-            overlay_colours_.begin(), overlay_colours_.end(), [&](uint32_t a, uint32_t b) {
-                return squared_distance(a, colour) < squared_distance(b, colour);
-            });
-    }
-    return static_cast<uint8_t>(kFirstOverlayEntry + (known - overlay_colours_.begin()));
-}
-
 void DisplayRefresh::set_surface_colours(bool numbers_on_surface) {
+    const Palette& entries = numbers_on_surface ? own_entries_palette_ : snapshot_palette_;
     std::array<uint32_t, 256> colours{};
-    std::transform(snapshot_palette_.begin(), snapshot_palette_.end(), colours.begin(),
+    std::transform(entries.begin(), entries.end(), colours.begin(),
                    [](uint32_t entry) { return entry & 0xFFFFFF; });
-    if (numbers_on_surface) {
-        colours[kBorderEntry] = 0;
-        std::copy(overlay_colours_.begin(), overlay_colours_.end(),
-                  colours.begin() + kFirstOverlayEntry);
-    }
     if (surface_colours_ != colours) {
         window_.set_colours(colours.data(), static_cast<int>(colours.size()));
         surface_colours_ = colours;

@@ -12,26 +12,13 @@
 #include "console/page.h"
 #include "present/display_layout.h"
 #include "present/display_settings.h"
+#include "present/overlay.h"
 #include "present/picture_scaler.h"
 #include "present/window.h"
-
-// Something drawn over the page after it (the dialog box), in page pixels.
-class Overlay {
-  public:
-    virtual ~Overlay() = default;
-    virtual void draw(const Frame& frame) const = 0;
-};
 
 // A mode that cannot be set is tried on this many refreshes before the
 // refresh falls back to the other surface depths.
 inline constexpr int kModeSetAttempts = 3;
-
-// An 8-bit surface under a page of 16 colours holds the page's colour
-// numbers; its palette is the page's, with these entries of its own above the
-// page's 16: black for the borders around the picture, then the overlay's
-// colours in the order they come.
-inline constexpr uint8_t kBorderEntry = 16;
-inline constexpr int kFirstOverlayEntry = 17;
 
 // The display refresh: copies what changed on the display page into the
 // window, scaled to the window's size, and follows the page's size, the
@@ -125,18 +112,17 @@ class DisplayRefresh {
     // The surface rectangles that page rectangles cover, the empty ones left out.
     std::vector<ExclusiveRect> surface_rects(const std::vector<ExclusiveRect>& page_rects) const;
     // The page's colour numbers straight onto an 8-bit surface.
-    std::vector<ExclusiveRect> draw_numbers(const IndexedFrame& frame, const PageShape& shape,
-                                            const uint8_t* numbers, bool full,
-                                            const std::vector<ExclusiveRect>& changed);
+    std::vector<ExclusiveRect> draw_numbers(const IndexedFrame& frame, const uint8_t* numbers,
+                                            bool full, const std::vector<ExclusiveRect>& changed);
     // Onto a 32-bit frame: the surface, or the conversion buffer.
     std::vector<ExclusiveRect> draw_pixels(const Frame& frame, const PageShape& shape,
                                            const uint8_t* numbers, bool full,
                                            const std::vector<ExclusiveRect>& changed);
     // The whole page in 32-bit pixels in picture_, the overlay over it.
     void draw_picture(const PageShape& shape, const uint8_t* numbers);
-    // The page's colour numbers with the overlay over them, in overlaid_.
-    const uint8_t* overlaid_numbers(const PageShape& shape, const uint8_t* numbers);
-    uint8_t overlay_entry(uint32_t colour);
+    // The page's colour numbers with the overlay's entries over them, in
+    // overlaid_.
+    const uint8_t* overlaid_numbers(const uint8_t* numbers);
     // Text pages: draws the cells that need it into text_picture_; false when
     // none did.
     bool draw_text(const PageShape& shape, bool full);
@@ -170,10 +156,12 @@ class DisplayRefresh {
     std::optional<std::string> failure_;
     bool use_conversion_buffer_ = false;
     std::vector<uint32_t> conversion_buffer_;
-    // An 8-bit surface: the colours it was last given, and the overlay's
-    // colours in its entries from kFirstOverlayEntry.
+    // The page's palette with the border's entry and the overlay's colours
+    // above its 16 colours: what the colour numbers of a 16-colour page with
+    // the overlay over it stand for.
+    Palette own_entries_palette_{};
+    // An 8-bit surface: the colours it was last given.
     std::optional<std::array<uint32_t, 256>> surface_colours_;
-    std::vector<uint32_t> overlay_colours_;
     // An 8-bit surface under a page of another kind: the index of each
     // colour drawn so far.
     std::unordered_map<uint32_t, uint8_t> colour_indexes_;
@@ -188,8 +176,8 @@ class DisplayRefresh {
     // The page in 32-bit pixels, page-sized: 32-bit pages and pages under an
     // overlay are drawn here first, then scaled.
     std::vector<uint32_t> picture_;
-    // Page-sized colour numbers: the text page's cells drawn, and a page with
-    // the overlay over it for an 8-bit surface.
+    // Page-sized colour numbers: the text page's cells drawn, a 16-colour
+    // page with the overlay over it, and the overlay alone for other pages.
     std::vector<uint8_t> text_picture_;
     std::vector<uint8_t> overlaid_;
     // Text pages: the cells the window shows, and where the cursor was drawn.

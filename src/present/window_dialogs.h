@@ -1,15 +1,18 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/dialogs.h"
-#include "present/refresh.h"
+#include "present/overlay.h"
+#include "screen/geometry.h"
 
 // A message box as the program thread asks for it.
 struct DialogRequest {
@@ -46,7 +49,14 @@ std::optional<bool> dialog_answer_for_key(const DialogRequest& request, int sdl_
                                           uint32_t unicode, bool alt_held);
 std::optional<bool> dialog_answer_for_click(const DialogLayout& layout, int x, int y);
 
-void draw_dialog(const Frame& frame, const DialogRequest& request);
+// The dialog's colours: the box's grey, the caption bar's blue, the light and
+// dark edges (the caption's text is in the light one) and the text's black.
+inline constexpr std::array<uint32_t, 5> kDialogColours = {0xAAAAAA, 0x0000AA, 0xFFFFFF, 0x555555,
+                                                           0x000000};
+
+// Draws the box over a page-sized picture in the palette entries of
+// kDialogColours (overlay_entry(0) for the first).
+void draw_dialog(const IndexedFrame& frame, const DialogRequest& request);
 
 // The program's message boxes, drawn by the host thread over the page. The
 // program thread posts its question and waits; the host thread shows it,
@@ -75,7 +85,8 @@ class WindowDialogs : public Dialogs, public Overlay {
     // asked from now on, so that the program thread can stop.
     void close_all();
 
-    void draw(const Frame& frame) const override;
+    std::span<const uint32_t> colours() const override;
+    void draw(const IndexedFrame& frame) const override;
 
   private:
     bool ask(DialogRequest request);

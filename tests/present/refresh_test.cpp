@@ -685,7 +685,8 @@ TEST_F(RefreshFixture, BlinkingTextHidesOnBitThreeOfTheFrameCounter) {
 TEST_F(RefreshFixture, EightBitSurfaceShowsWhatTheThirtyTwoBitSurfaceShows) {
     class DialogOverlay : public Overlay {
       public:
-        void draw(const Frame& frame) const override {
+        std::span<const uint32_t> colours() const override { return kDialogColours; }
+        void draw(const IndexedFrame& frame) const override {
             draw_dialog(frame,
                         {"Unhandled Error #5", "Line: 12\nIllegal function call\nContinue?"});
         }
@@ -819,7 +820,11 @@ TEST_F(RefreshFixture, EachPageKindGetsItsSurfaceDepth) {
 // Draws page pixel (0, 0) in a colour of its own.
 class CornerOverlay : public Overlay {
   public:
-    void draw(const Frame& frame) const override { frame.row(0)[0] = 0x00ABCDEF; }
+    std::span<const uint32_t> colours() const override { return colours_; }
+    void draw(const IndexedFrame& frame) const override { frame.row(0)[0] = overlay_entry(0); }
+
+  private:
+    static constexpr uint32_t colours_[] = {0xABCDEF};
 };
 
 TEST_F(RefreshFixture, OverlayIsDrawnOverThePageScaledWithItAndRemovedInFull) {

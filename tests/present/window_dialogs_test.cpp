@@ -90,9 +90,16 @@ TEST(DialogLayout, ClicksOnTheButtonsAnswer) {
 }
 
 TEST(DialogDrawing, DrawsTheBoxWithinItsRectangle) {
-    std::vector<uint32_t> pixels(640 * 480, 0x123456);
-    Frame frame{pixels.data(), 640, 480, 640};
-    draw_dialog(frame, kError);
+    // Entry 5 stands for the page under the box; entries drawn show their
+    // colours.
+    std::vector<uint8_t> entries(640 * 480, 5);
+    draw_dialog({entries.data(), 640, 480, 640}, kError);
+    std::vector<uint32_t> pixels(entries.size());
+    for (size_t at = 0; at < entries.size(); ++at) {
+        pixels[at] = entries[at] >= kFirstOverlayEntry
+                         ? kDialogColours[entries[at] - kFirstOverlayEntry]
+                         : 0x123456;
+    }
     DialogLayout layout = layout_dialog(kError, 640, 480);
     int changed_outside = 0;
     int title_pixels = 0;

@@ -43,6 +43,8 @@ struct VideoModeRequest {
     bool full_screen = false;
     bool resizable = false;
     SurfaceDepth depth = SurfaceDepth::kTrueColour;
+
+    bool operator==(const VideoModeRequest&) const = default;
 };
 
 // The window the refresh draws into. The program has one on SDL (SdlWindow);

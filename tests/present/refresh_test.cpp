@@ -851,4 +851,29 @@ TEST_F(RefreshFixture, OverlayIsDrawnOverThePageScaledWithItAndRemovedInFull) {
     EXPECT_EQ(window.shown(1, 1), colour(0));
 }
 
+// A page of 256 colours uses every entry: the overlay's colours go over its
+// 32-bit picture, or onto a display with only 8-bit surfaces as the page's
+// entries of those colours.
+TEST_F(RefreshFixture, OverlayOverAPageOf256Colours) {
+    using enum SurfaceDepth;
+    const std::set<SurfaceDepth> displays[] = {{}, {kTrueColour, kAnyFormat}};
+    for (const std::set<SurfaceDepth>& failing : displays) {
+        SCOPED_TRACE(failing.size());
+        window.failing_depths = failing;
+        set_mode(13);
+        page().palette[200] = 0xFFABCDEF;
+        page().put(1, 0, 17);  // the overlay's first entry on a 16-colour page
+        DisplayRefresh refresh = make_refresh();
+        CornerOverlay overlay;
+        refresh.set_overlay(&overlay);
+        refresh_past_refusals(refresh);
+        EXPECT_EQ(refresh.depth(), failing.empty() ? kTrueColour : kIndexed);
+        EXPECT_EQ(window.shown(0, 0), 0xABCDEFu);
+        EXPECT_EQ(window.shown(1, 0), colour(17)) << "the page's own entry 17";
+        refresh.set_overlay(nullptr);
+        refresh.refresh();
+        EXPECT_EQ(window.shown(0, 0), colour(0));
+    }
+}
+
 }  // namespace

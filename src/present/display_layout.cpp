@@ -1,3 +1,5 @@
+// Where the page goes in the window and in full screen: the factor, the
+// placement, the Alt+Enter steps and clicks mapped back to the page.
 #include "present/display_layout.h"
 
 #include <algorithm>

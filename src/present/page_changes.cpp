@@ -1,3 +1,5 @@
+// Change detection on an indexed page: the bands of rows that differ from
+// the refresh's copy, found and copied in one pass.
 #include "present/page_changes.h"
 
 #include <algorithm>

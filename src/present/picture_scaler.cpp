@@ -1,3 +1,5 @@
+// The nearest-neighbour scaler from page pixels to surface pixels, at a
+// whole factor or stretched.
 #include "present/picture_scaler.h"
 
 #include <algorithm>

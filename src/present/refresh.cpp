@@ -4,21 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
+#include "console/host_duties.h"
 #include "present/pixel_convert.h"
-
-namespace {
-
-// Answers a set_screen_mode that waits for the refresh to keep off the pages.
-void answer_display_pause(Screen& screen) {
-    uint32_t requested = 1;
-    if (screen.display_pause.compare_exchange_strong(requested, 2)) {
-        std::this_thread::yield();
-    }
-}
-
-}  // namespace
 
 DisplayRefresh::DisplayRefresh(Console& console, Window& window, Size desktop,
                                DisplaySettings start)
@@ -373,9 +361,5 @@ void DisplayRefresh::set_surface_colours(bool numbers_on_surface) {
 
 int32_t DisplayRefresh::finish() {
     answer_display_pause(console_.screen);
-    int32_t shown = console_.flags.auto_display.load();
-    if (shown == -1) {
-        console_.flags.auto_display.store(0);
-    }
-    return shown;
+    return refresh_done(console_.flags);
 }

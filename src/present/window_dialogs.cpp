@@ -1,3 +1,6 @@
+// The runtime-error dialog drawn over the page: its layout, its drawing in
+// palette entries, its keys and clicks, and the handshake between the program
+// thread that asks and the host thread that answers.
 #include "present/window_dialogs.h"
 
 #include <algorithm>

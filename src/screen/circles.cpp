@@ -1,3 +1,4 @@
+// Circles, ellipses, arcs and points on a page: draw_circle and plot_point.
 #include "screen/circles.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Lines and boxes on a page: draw_line, with its clipping to the view and
+// its filled and outlined boxes.
 #include "screen/lines.h"
 
 #include <bit>

@@ -16,14 +16,9 @@
 #include "game/game_steps.h"
 #include "game/real_pacer.h"
 #include "game/roster.h"
+#include "host/headless.h"
 
 namespace {
-
-class NoDialogs : public Dialogs {
-  public:
-    bool ask_yes_no(const std::string&, const std::string&) override { return true; }
-    void show_message(const std::string&, const std::string&) override {}
-};
 
 // The real pacer, noting when it lets each pass start: the time of a pass
 // is taken from there, after its sleep.
@@ -46,7 +41,7 @@ class StartNotingPacer : public Pacer {
 // round break runs.
 struct Fight {
     SteadyClock clock;
-    NoDialogs dialogs;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     GameCells cells;
     Game game;

@@ -32,12 +32,11 @@
 #include <string_view>
 
 #include "console/checkpoint.h"
-#include "console/clock.h"
 #include "console/console.h"
-#include "console/dialogs.h"
 #include "game/cells.h"
 #include "game/game_script.h"
 #include "game/pacer.h"
+#include "host/headless.h"
 
 namespace {
 
@@ -89,31 +88,6 @@ constexpr Key kDown{0, 80};
 constexpr std::array<Key, 4> kFightKeys{{{0, 77}, {0, 75}, {0, 72}, {0, 80}}};
 
 class Feeder;
-
-// A clock that never sleeps: a delay moves time on at once and lets the
-// feeder act, as the host thread would while the script waits.
-class FeedingClock : public Clock {
-  public:
-    uint32_t ticks() override { return now; }
-    void delay(uint32_t ms) override;
-
-    uint32_t now = 36000000;  // 10:00 in the morning: a fixed seed
-    Feeder* feeder = nullptr;
-};
-
-class AnsweringDialogs : public Dialogs {
-  public:
-    bool ask_yes_no(const std::string& caption, const std::string& text) override {
-        std::fprintf(stderr, "dialog: %s: %s\n", caption.c_str(), text.c_str());
-        ++asked;
-        return true;
-    }
-    void show_message(const std::string& caption, const std::string& text) override {
-        std::fprintf(stderr, "message: %s: %s\n", caption.c_str(), text.c_str());
-        ++asked;
-    }
-    int asked = 0;
-};
 
 class FeedingPacer : public Pacer {
   public:
@@ -177,11 +151,6 @@ class Feeder {
     uint64_t delays_ = 0;
     uint64_t next_action_key_ = 0;
 };
-
-void FeedingClock::delay(uint32_t ms) {
-    now += ms;
-    feeder->on_delay(ms);
-}
 
 bool FeedingPacer::pass(PaceLoop loop) {
     feeder->on_pass(loop);
@@ -265,15 +234,20 @@ void print_sample(const char* label, const Resident& resident) {
 
 // The console, its clock, the feeder and the cells, made afresh for one game.
 struct Session {
-    FeedingClock clock;
-    AnsweringDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     GameCells cells;
     Feeder feeder{console, cells};
     FeedingPacer pacer;
 
     Session() {
-        clock.feeder = &feeder;
+        // 10:00 in the morning: a fixed seed.
+        clock.now = 36000000;
+        // The clock never sleeps: a delay moves time on at once and lets the
+        // feeder act, as the host thread would while the script waits.
+        clock.on_delay = [this] { feeder.on_delay(clock.last_delay); };
+        dialogs.report = stderr;
         pacer.feeder = &feeder;
     }
 };
@@ -328,7 +302,8 @@ int main(int argc, char** argv) {
                 boxer, difficulty.c_str(),
                 ended ? "ended at the final key" : "did NOT end normally",
                 static_cast<unsigned long long>(feeder.fight_passes),
-                static_cast<unsigned long long>(feeder.keys_pressed), session->dialogs.asked);
+                static_cast<unsigned long long>(feeder.keys_pressed),
+                static_cast<int>(session->dialogs.asked.size() + session->dialogs.shown.size()));
     print_sample("before the console", at_start);
     char label[64];
     for (int round = 1; round <= 9; ++round) {
@@ -363,7 +338,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(kPeakLimitKb), low_peak ? "within" : "OVER");
     within = within && low_peak;
 
-    if (!ended || session->dialogs.asked != 0) {
+    if (!ended || !session->dialogs.asked.empty() || !session->dialogs.shown.empty()) {
         return 1;
     }
     return judge && !within ? 1 : 0;

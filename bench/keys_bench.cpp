@@ -8,27 +8,16 @@
 #include "console/checkpoint.h"
 #include "console/key_input.h"
 #include "console/keyboard.h"
+#include "host/headless.h"
 #include "platform/sdl12/sdl_clock.h"
 
 namespace {
 
-// A clock whose yields cost nothing, so that only the translation's own
-// work is measured.
-class IdleClock : public Clock {
-  public:
-    uint32_t ticks() override { return 0; }
-    void delay(uint32_t) override {}
-};
-
-class SilentDialogs : public Dialogs {
-  public:
-    bool ask_yes_no(const std::string&, const std::string&) override { return true; }
-    void show_message(const std::string&, const std::string&) override {}
-};
-
 void BM_KeyDownToReadKey(benchmark::State& state) {
-    IdleClock clock;
-    SilentDialogs dialogs;
+    // Its yields cost nothing, so that only the translation's own work is
+    // measured.
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     Keyboard keyboard{console};
     keyboard.key_down(sdl_key::kLeftShift, 0);
@@ -43,7 +32,7 @@ BENCHMARK(BM_KeyDownToReadKey);
 // read_key's yield on the real clock: a sched_yield.
 void BM_ReadKeyEmpty(benchmark::State& state) {
     SdlClock clock;
-    SilentDialogs dialogs;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     for (auto _ : state) {
         benchmark::DoNotOptimize(read_key(console));
@@ -54,7 +43,7 @@ BENCHMARK(BM_ReadKeyEmpty);
 // The fight pass's read_key as the real pacer leaves it: right after a sleep.
 void BM_ReadKeyEmptyAfterPacerSleep(benchmark::State& state) {
     SdlClock clock;
-    SilentDialogs dialogs;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     for (auto _ : state) {
         console.just_slept = true;
@@ -64,8 +53,8 @@ void BM_ReadKeyEmptyAfterPacerSleep(benchmark::State& state) {
 BENCHMARK(BM_ReadKeyEmptyAfterPacerSleep);
 
 void BM_CheckpointNothingPending(benchmark::State& state) {
-    IdleClock clock;
-    SilentDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     uint32_t line = 0;
     for (auto _ : state) {

@@ -20,6 +20,7 @@
 #include "game/cells.h"
 #include "game/game_steps.h"
 #include "game/real_pacer.h"
+#include "host/headless.h"
 #include "screen/print_list.h"
 
 namespace {
@@ -30,12 +31,11 @@ double process_cpu_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Message boxes never come up here; a question is answered No.
-class NoDialogs : public Dialogs {
-  public:
-    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-    void show_message(const std::string&, const std::string&) override {}
-};
+HeadlessDialogs answering_no() {
+    HeadlessDialogs dialogs;
+    dialogs.default_answer = false;
+    return dialogs;
+}
 
 // The game on a console of its own, in the middle of round 1 of a fight that
 // cannot end within the figures: a 9:59 round clock, and an opponent whose
@@ -61,7 +61,8 @@ struct PacedGame {
     }
 
     SteadyClock clock;
-    NoDialogs dialogs;
+    // Message boxes never come up here; a question is answered No.
+    HeadlessDialogs dialogs = answering_no();
     Console console{clock, dialogs};
     GameCells cells;
     Game game;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "console/steady_clock.h"
+#include "host/headless.h"
 #include "platform/sdl12/sdl_window.h"
 #include "present/pixel_convert.h"
 #include "present/refresh.h"
@@ -91,12 +92,6 @@ class MemoryWindow : public Window {
     int bytes_per_pixel_ = 4;
 };
 
-class NoDialogs : public Dialogs {
-  public:
-    bool ask_yes_no(const std::string&, const std::string&) override { return true; }
-    void show_message(const std::string&, const std::string&) override {}
-};
-
 // A busy page: every pixel set, all 16 colours in use.
 void draw_busy_picture(ScreenPage& page, int seed) {
     for (int y = 0; y < page.height; ++y) {
@@ -132,7 +127,7 @@ void draw_fight_frame(ScreenPage& page, int frame) {
 
 struct ModeTwelveConsole {
     SteadyClock clock;
-    NoDialogs dialogs;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     ModeTwelveConsole() {
         console.screen.set_screen_mode(12, 0, 0, 0, 1);

@@ -29,7 +29,7 @@ struct ClockBase {
 // a printed bell character is its pause alone.
 struct Console {
     Console(Clock& clock_in, Dialogs& dialogs_in, Bell* bell = nullptr)
-        : clock(clock_in), dialogs(dialogs_in), screen(errors, flags, bell) {
+        : clock(clock_in), dialogs(dialogs_in), screen(errors, flags, bell, &clock_in) {
         keys.reset();
     }
     Console(const Console&) = delete;

@@ -127,11 +127,12 @@ class Keyboard {
     bool held(int32_t code) const;
     const std::vector<HeldKey>& held_keys() const { return held_keys_; }
     int alt_code_state() const { return alt_code_state_; }
+    // Either Alt key is held, as the key events have told it.
+    bool alt_held() const;
 
   private:
     bool shift_held() const;
     bool ctrl_held() const;
-    bool alt_held() const;
     bool alt_gr_held(bool from_character) const;
     void add_held(int32_t code);
     void remove_held(int32_t code);

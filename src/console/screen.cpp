@@ -17,8 +17,8 @@ bool mode_has_page(int32_t mode) {
 
 }  // namespace
 
-Screen::Screen(ErrorState& errors, ConsoleFlags& flags, Bell* bell)
-    : errors_(errors), flags_(flags), bell_(bell), slots_(1), page_table_(1, 0) {}
+Screen::Screen(ErrorState& errors, ConsoleFlags& flags, Bell* bell, Clock* clock)
+    : errors_(errors), flags_(flags), bell_(bell), clock_(clock), slots_(1), page_table_(1, 0) {}
 
 int Screen::page_number_handle(int number) {
     if (number >= static_cast<int>(page_table_.size())) {

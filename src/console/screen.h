@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/bell.h"
+#include "console/clock.h"
 #include "console/console_flags.h"
 #include "console/page.h"
 #include "console/runtime_error.h"
@@ -55,11 +56,14 @@ class Screen {
   public:
     // bell sounds the tone of a printed bell character; with none the bell
     // keeps only its pause.
-    Screen(ErrorState& errors, ConsoleFlags& flags, Bell* bell = nullptr);
+    Screen(ErrorState& errors, ConsoleFlags& flags, Bell* bell = nullptr, Clock* clock = nullptr);
 
     ErrorState& errors() { return errors_; }
     ConsoleFlags& flags() { return flags_; }
     Bell* bell() { return bell_; }
+    // The console's clock, which the bell waits on; none: the bell does not
+    // wait.
+    Clock* clock() { return clock_; }
 
     // The page lock, for an operation that may write the pages. It nests, so
     // that an operation may call another. Each taking counts as a write.
@@ -122,6 +126,7 @@ class Screen {
     ErrorState& errors_;
     ConsoleFlags& flags_;
     Bell* bell_;
+    Clock* clock_;
     PageLock mutex_;
     uint64_t writes_ = 0;                             // under mutex_
     std::vector<std::unique_ptr<ScreenPage>> slots_;  // index = handle; slot 0 unused

@@ -81,8 +81,6 @@ class Host {
 
     int exit_code() const { return exit_code_; }
     const std::string& failure_message() const { return failure_message_; }
-    // How the window starts before start, how the player left it after.
-    DisplaySettings display_settings() const;
     // The refresh state (null before start).
     const DisplayRefresh* display() const { return refresh_.get(); }
     DisplayRefresh* display() { return refresh_.get(); }
@@ -95,7 +93,6 @@ class Host {
     Console console_;
     Keyboard keyboard_;
     KeyRepeat key_repeat_;
-    DisplaySettings start_display_;
     std::unique_ptr<DisplayRefresh> refresh_;
     int exit_code_ = 0;
     std::string failure_message_;

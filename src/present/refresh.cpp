@@ -18,6 +18,16 @@ DisplayRefresh::DisplayRefresh(Console& console, Window& window, Size desktop,
 void DisplayRefresh::set_overlay(const Overlay* overlay) {
     overlay_ = overlay;
     frame_valid_ = false;
+    if (have_surface_) {
+        show_cursor();
+    }
+}
+
+void DisplayRefresh::show_cursor() {
+    // Full screen hides the pointer, and a hidden pointer reports relative
+    // motion only, so that a click would land where the pointer is not: it
+    // is shown while an overlay that takes clicks is open.
+    window_.show_cursor(!placement_.full_screen || overlay_ != nullptr);
 }
 
 void DisplayRefresh::expose() {
@@ -191,7 +201,7 @@ bool DisplayRefresh::open(const VideoModeRequest& request, const Placement& plac
     have_surface_ = true;
     depth_ = request.depth;
     placement_ = placement;
-    window_.show_cursor(!placement.full_screen);
+    show_cursor();
     conversion_buffer_.release();
     surface_colours_.forget();
     return true;

@@ -100,6 +100,9 @@ class DisplayRefresh {
     // Gives an 8-bit surface the colours its pixels stand for, when they
     // changed.
     void set_surface_colours(bool numbers_on_surface);
+    // Shows the pointer in a window, and in full screen while an overlay is
+    // open.
+    void show_cursor();
     int32_t finish();
 
     Console& console_;

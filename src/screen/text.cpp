@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -252,13 +250,16 @@ constexpr Tone kBellTone{783.99, 200};
 constexpr uint32_t kPauseAfterBell = 250;
 
 // The bell queues its tone and waits as long as the tone sounds, then the
-// pause after it, with the page lock released.
+// pause after it, with the page lock released. The wait is the console's, so
+// that a run with no window does not wait in real time.
 void ring_bell(Screen& screen, PageGuard& guard) {
     guard.unlock();
     if (Bell* bell = screen.bell()) {
         bell->sound(kBellTone);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kBellTone.duration_ms + kPauseAfterBell));
+    if (Clock* clock = screen.clock()) {
+        clock->delay(kBellTone.duration_ms + kPauseAfterBell);
+    }
     guard.lock();
 }
 

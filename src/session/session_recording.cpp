@@ -6,6 +6,7 @@
 #include "game/game_script.h"
 #include "game/outcome.h"
 #include "game/pacer.h"
+#include "host/headless.h"
 #include "host/version.h"
 
 namespace {
@@ -14,48 +15,6 @@ OutcomeReader outcome_of(Console& console, const GameCells& cells) {
     // end_program has made the display page the active one.
     return [&console, &cells] { return game_outcome(cells, console.screen.active()); };
 }
-
-// Time for a run without a window: it moves only when the script waits, by
-// as much as the wait asks, so that nothing waits for real. It plays the
-// host's part too: once the script asks to end, the stop is ordered.
-class HeadlessClock : public Clock {
-  public:
-    uint32_t ticks() override { return now_; }
-    void delay(uint32_t ms) override {
-        now_ += ms;
-        if (flags == nullptr) {
-            return;
-        }
-        if (flags->exit_requested.load() != 0 || (flags->threads_stopped.load() & 1) != 0) {
-            flags->stop_ordered.store(1);
-        }
-        // Typed input that found the refresh held waits for one; none comes.
-        if (flags->auto_display.load() == -1) {
-            flags->auto_display.store(0);
-        }
-    }
-    ConsoleFlags* flags = nullptr;
-
-  private:
-    uint32_t now_ = 0;
-};
-
-// The game raises no error of its own; should one come all the same, it is
-// told on standard error and answered Yes.
-class HeadlessDialogs : public Dialogs {
-  public:
-    explicit HeadlessDialogs(std::FILE* err) : err_(err) {}
-    bool ask_yes_no(const std::string& caption, const std::string& text) override {
-        show_message(caption, text);
-        return true;
-    }
-    void show_message(const std::string& caption, const std::string& text) override {
-        std::fprintf(err_, "boxing: %s: %s\n", caption.c_str(), text.c_str());
-    }
-
-  private:
-    std::FILE* err_;
-};
 
 }  // namespace
 
@@ -79,13 +38,11 @@ bool SessionRecording::open(const SessionRequest& options) {
 
 int replay_headless(const Recording& recording, const std::string& name, std::FILE* out,
                     std::FILE* err) {
-    HeadlessClock clock;
-    HeadlessDialogs dialogs(err);
-    Console console(clock, dialogs);
-    clock.flags = &console.flags;
-    console.errors.on_critical = [&console](const CriticalError& error) {
-        end_on_critical_error(console, error);
-    };
+    // The game raises no error of its own; should one come all the same, it
+    // is told on standard error and answered Yes.
+    HeadlessMachine machine;
+    machine.dialogs.report = err;
+    Console& console = machine.console;
     GameCells cells;
     Replayer replayer(console, recording, outcome_of(console, cells), true);
     console.observer = &replayer;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <thread>
 
 #include "console/keyboard.h"
@@ -28,8 +27,8 @@ class CheckpointTest : public ::testing::Test {
         };
     }
 
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     Keyboard keyboard{console};
     std::vector<CriticalError> critical;
@@ -93,19 +92,12 @@ TEST_F(CheckpointTest, CriticalCodesGoToTheirOwnEnd) {
     EXPECT_EQ(console.errors.code(), 501);
 }
 
-// Dialogs of a process that is about to end: what they show goes to
-// standard error, where the death test finds it.
-class StderrDialogs : public Dialogs {
-  public:
-    bool ask_yes_no(const std::string&, const std::string&) override { return true; }
-    void show_message(const std::string& caption, const std::string& text) override {
-        std::cerr << caption << ": " << text << "\n";
-    }
-};
-
 TEST(CriticalErrorDeathTest, ShowsItsMessageAndExitsWithCodeZero) {
-    ManualClock clock;
-    StderrDialogs dialogs;
+    HeadlessClock clock;
+    // What the dialogs of a process about to end show goes to standard
+    // error, where the death test finds it.
+    HeadlessDialogs dialogs;
+    dialogs.report = stderr;
     Console console{clock, dialogs};
     console.errors.on_critical = [&console](const CriticalError& error) {
         end_on_critical_error(console, error);
@@ -236,7 +228,7 @@ TEST_F(CheckpointTest, PauseThenErrorShowsTheDialogAfterTheKey) {
 // thread (ThreadSanitizer checks the flags cross cleanly).
 TEST(CheckpointThreads, KeyOnTheHostThreadEndsThePause) {
     SteadyClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     Keyboard keyboard{console};
     keyboard.key_down(sdl_key::kPause, 0);

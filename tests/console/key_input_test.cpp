@@ -12,8 +12,8 @@ namespace {
 
 class KeyInputTest : public ::testing::Test {
   protected:
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     Keyboard keyboard{console};
 };
@@ -76,8 +76,8 @@ TEST_F(KeyInputTest, SleepWithoutSecondsWaitsForAnyKeyDown) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        ManualClock case_clock;
-        ScriptedDialogs case_dialogs;
+        HeadlessClock case_clock;
+        HeadlessDialogs case_dialogs;
         Console case_console{case_clock, case_dialogs};
         Keyboard case_keyboard{case_console};
         case_console.key_pressed.store(1);  // a key before the wait does not end it
@@ -105,8 +105,8 @@ TEST_F(KeyInputTest, TimedSleepEndsAtItsDeadline) {
 TEST_F(KeyInputTest, TimedSleepEndsAtOnceOnAKeyOrTheStopOrder) {
     for (bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stop order" : "shift");
-        ManualClock case_clock;
-        ScriptedDialogs case_dialogs;
+        HeadlessClock case_clock;
+        HeadlessDialogs case_dialogs;
         Console case_console{case_clock, case_dialogs};
         Keyboard case_keyboard{case_console};
         case_clock.on_delay = [&] {
@@ -137,8 +137,8 @@ TEST_F(KeyInputTest, SleepWithoutSecondsEndsOnTheStopOrder) {
 TEST_F(KeyInputTest, AWaitEndedByTheStopOrderStopsAtTheNextCheckpoint) {
     for (bool timed : {false, true}) {
         SCOPED_TRACE(timed ? "timed" : "for a key");
-        ManualClock case_clock;
-        ScriptedDialogs case_dialogs;
+        HeadlessClock case_clock;
+        HeadlessDialogs case_dialogs;
         Console case_console{case_clock, case_dialogs};
         // The order alone, as the host gives it before it asks for the check.
         case_clock.on_delay = [&] { case_console.flags.stop_ordered.store(1); };
@@ -163,8 +163,8 @@ TEST_F(KeyInputTest, DeadlineTooCloseToTheClockWrapIsAnOverflow) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << test.start << " + " << test.seconds << " s");
-        ManualClock case_clock;
-        ScriptedDialogs case_dialogs;
+        HeadlessClock case_clock;
+        HeadlessDialogs case_dialogs;
         Console case_console{case_clock, case_dialogs};
         case_clock.now = test.start;
         // A wait that is allowed ends with the stop order after one step.

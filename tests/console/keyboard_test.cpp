@@ -61,8 +61,8 @@ class KeyboardTest : public ::testing::Test {
     }
     uint8_t flag_byte(size_t address) const { return console.memory[address]; }
 
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     Keyboard keyboard{console};
 };
@@ -173,8 +173,8 @@ TEST_F(KeyboardTest, TranslatesKeyEventsIntoKeyBufferEntries) {
     };
     for (const TranslationCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ManualClock case_clock;
-        ScriptedDialogs case_dialogs;
+        HeadlessClock case_clock;
+        HeadlessDialogs case_dialogs;
         Console case_console{case_clock, case_dialogs};
         Keyboard case_keyboard{case_console};
         send_to(case_keyboard, test.events);

@@ -35,7 +35,7 @@ TEST(FixClockBase, WaitsForTheNextSecondAtMostOneAndAHalfSeconds) {
     tzset();
     for (const ClockBaseCase& test : kCases) {
         SCOPED_TRACE(test.name);
-        ManualClock clock;
+        HeadlessClock clock;
         WallClock wall_clock = [&] {
             if (test.first == kUnreadable) {
                 return kUnreadable;

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/clock.h"
-#include "console/dialogs.h"
+#include "host/headless.h"
 #include "input/input_check.h"
 #include "input/line_input.h"
 #include "screen/text.h"
@@ -39,25 +38,6 @@ Key key_for(uint8_t byte) {
             return {byte, 0};
     }
 }
-
-class NoDialogs : public Dialogs {
-  public:
-    bool ask_yes_no(const std::string&, const std::string&) override { return true; }
-    void show_message(const std::string&, const std::string&) override {}
-};
-
-class PollingClock : public Clock {
-  public:
-    uint32_t ticks() override { return now; }
-    void delay(uint32_t ms) override {
-        now += ms;
-        if (ms != 0 && on_poll) {
-            on_poll();
-        }
-    }
-    uint32_t now = 0;
-    void (*on_poll)() = nullptr;
-};
 
 struct Storage {
     float single = 0;
@@ -125,12 +105,12 @@ std::vector<std::string> accepted_lines(const std::vector<Key>& keys,
     std::abort();
 }
 
-// One run's state, reachable from the clock's plain function pointer.
+// One run's state.
 struct Run {
-    PollingClock clock;
-    NoDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
-    PollingClock reference_clock;
+    HeadlessClock reference_clock;
     Console reference{reference_clock, dialogs};
     std::vector<uint8_t> background;
     int row = 1, column = 1;
@@ -139,6 +119,13 @@ struct Run {
     size_t polls = 0;
 
     Run() {
+        // A poll is a sleep of the key wait; its yields take no time and are
+        // not polls.
+        clock.on_delay = [this] {
+            if (clock.last_delay != 0) {
+                poll();
+            }
+        };
         console.screen.set_screen_mode(12, 0, 0, 0, 1);
         reference.screen.set_screen_mode(12, 0, 0, 0, 1);
         ScreenPage& page = console.screen.active();
@@ -188,8 +175,6 @@ struct Run {
     }
 };
 
-Run* current = nullptr;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -197,8 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static Run* run = new Run;  // pages are large; one console serves every input
-    current = run;
-    run->clock.on_poll = [] { current->poll(); };
     run->polls = 0;
     run->keys.clear();
     for (size_t i = 2; i < size && run->keys.size() < 400; ++i) {

@@ -59,8 +59,8 @@ TEST(SetRoundClock, DifficultyPicksTheRoundLength) {
         {3.99f, 7, 7, 7, 7},  {0.5f, 7, 7, 7, 7},
     };
     for (const Case& test : cases) {
-        ManualClock clock;
-        ScriptedDialogs dialogs;
+        HeadlessClock clock;
+        HeadlessDialogs dialogs;
         Console console(clock, dialogs);
         GameCells cells;
         cells.difficulty = test.difficulty;

@@ -36,8 +36,8 @@ class EndProgramTest : public ::testing::Test {
         return false;
     }
 
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     Keyboard keyboard{console};
 };

@@ -39,8 +39,8 @@ class InputCursorTest : public ::testing::Test {
         }
         return changed;
     }
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     std::vector<uint8_t> before;
 };

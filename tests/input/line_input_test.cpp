@@ -57,8 +57,8 @@ class TypingConsole {
 
     ScreenPage& page() { return console.screen.active(); }
 
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     std::deque<Key> pending;
     std::vector<int32_t> criticals;
@@ -502,7 +502,7 @@ TEST(LineInput, WaitsForOneRefreshWhenTheDisplayWasOff) {
 // real host loop does. Run under ThreadSanitizer this checks the sharing.
 TEST(LineInputThreads, TypingWhileTheHostRefreshes) {
     SteadyClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessDialogs dialogs;
     Console console(clock, dialogs);
     console.screen.set_screen_mode(12, 0, 0, 0, 1);
     console.flags.auto_display.store(0);

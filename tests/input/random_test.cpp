@@ -13,8 +13,8 @@ namespace {
 
 class RandomTest : public ::testing::Test {
   protected:
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
 };
 

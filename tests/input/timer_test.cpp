@@ -17,8 +17,8 @@ class TimerTest : public ::testing::Test {
         console.clock_base.base_ms = static_cast<int32_t>(ms);
         clock.now = 1000;
     }
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
 };
 

@@ -139,8 +139,8 @@ class MemoryWindow : public Window {
 };
 
 struct RefreshFixture : ::testing::Test {
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     MemoryWindow window;
 
@@ -874,6 +874,26 @@ TEST_F(RefreshFixture, OverlayOverAPageOf256Colours) {
         refresh.refresh();
         EXPECT_EQ(window.shown(0, 0), colour(0));
     }
+}
+
+// A hidden pointer reports relative motion only: in full screen the pointer
+// shows while an overlay that takes clicks is open, so that a click lands
+// where it is.
+TEST_F(RefreshFixture, InFullScreenThePointerShowsWhileAnOverlayIsOpen) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh({1024, 768}, {1, true});
+    refresh.refresh();
+    ASSERT_TRUE(window.full_screen);
+    EXPECT_FALSE(window.cursor_shown);
+    CornerOverlay overlay;
+    refresh.set_overlay(&overlay);
+    EXPECT_TRUE(window.cursor_shown);
+    console.flags.full_screen_presses.store(1);
+    refresh.refresh();
+    EXPECT_EQ(refresh.full_screen(), FullScreen::kFourByThree);
+    EXPECT_TRUE(window.cursor_shown) << "after a mode set with the overlay open";
+    refresh.set_overlay(nullptr);
+    EXPECT_FALSE(window.cursor_shown);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct TextScreen {
     ConsoleFlags flags;
     ErrorState errors{flags};
     RecordingBell bell;
-    Screen screen{errors, flags, &bell};
+    HeadlessClock clock;
+    Screen screen{errors, flags, &bell, &clock};
 };
 
 // True when the 8x16 cell at (row, column) shows glyph `code` in these colours.

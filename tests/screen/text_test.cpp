@@ -157,8 +157,7 @@ TEST(DrawGlyph, DoubleWidthFontPaintsEachPixelTwice) {
 }
 
 TEST(PrintText, BellSoundsItsTonePaintsNothing) {
-    // The bell also waits its 0.45 s; its tone and its effect on the page are
-    // checked.
+    // The bell sounds its tone and waits its 0.45 s on the console's clock.
     TextScreen text;
     ScreenPage& page = text.page();
     put_cursor(page, 4, 10);
@@ -168,6 +167,8 @@ TEST(PrintText, BellSoundsItsTonePaintsNothing) {
     ASSERT_EQ(text.bell.tones.size(), 1u);
     EXPECT_DOUBLE_EQ(text.bell.tones[0].frequency_hz, 783.99);
     EXPECT_EQ(text.bell.tones[0].duration_ms, 200u);
+    EXPECT_EQ(text.clock.now, 450u);
+    EXPECT_EQ(text.clock.delays, 1);
 }
 
 TEST(PrintText, BellWithAnErrorPendingIsSilent) {

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "console/checkpoint.h"
+#include "game/game_script.h"
 #include "game/outcome.h"
+#include "game/pacer.h"
+#include "host/headless.h"
 #include "session/recorder.h"
 #include "session/recording.h"
 #include "session/replayer.h"
@@ -408,3 +412,51 @@ TEST(Replay, InTheWindowThePlayersKeysAreIgnoredUntilTheEnd) {
 }
 
 }  // namespace
+
+// The bell waits 0.45 s on the console's clock: a headless replay of a game
+// with bells in it (a Ctrl+G typed at the difficulty prompt and one in the
+// created boxer's name, each echoed as a printed byte 7 that the line does
+// not keep) moves its clock on by as much for each tone and waits for none
+// of them in real time.
+TEST(Replay, BellsWaitOnTheHeadlessClock) {
+    RecordedSession session;
+    HeadlessGame& game = session.game;
+    game.type_line("\a6");
+    game.queue(kUpKey);
+    game.queue(kEnterKeyPress);
+    game.type_line("K\aY");
+    for (int k = 0; k < 200; ++k) {
+        game.queue(typed_key(k % 2 == 0 ? '1' : '2'));
+    }
+    game.queue(typed_key('0'));
+    session.play();
+    ASSERT_TRUE(session.ended);
+
+    std::string copy = session.recording;
+    std::FILE* in = fmemopen(copy.data(), copy.size(), "r");
+    RecordingRead read = read_recording(in, "bells.rec");
+    std::fclose(in);
+    ASSERT_TRUE(read.recording) << read.error;
+    RecordingBell bell;
+    HeadlessMachine machine(&bell);
+    int bell_waits = 0;
+    machine.on_wait = [&] {
+        if (machine.clock.last_delay == 450) {
+            ++bell_waits;
+        }
+    };
+    GameCells cells;
+    Replayer replayer(
+        machine.console, *read.recording,
+        [&] { return game_outcome(cells, machine.console.screen.active()); }, true);
+    machine.console.observer = &replayer;
+    NoWaitPacer pacer;
+    try {
+        run_game(machine.console, pacer, cells);
+    } catch (const ProgramStopped&) {
+    }
+    EXPECT_EQ(replayer.verdict().kind, ReplayVerdict::Kind::kMatched);
+    EXPECT_EQ(cells.created_name, "KY");
+    EXPECT_EQ(bell.tones.size(), 2u);
+    EXPECT_EQ(bell_waits, static_cast<int>(bell.tones.size()));
+}

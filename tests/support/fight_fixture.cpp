@@ -6,8 +6,8 @@
 #include "input/random.h"
 
 uint32_t generator_state_where(const std::function<bool(Console&)>& accept) {
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console scratch(clock, dialogs);
     for (uint32_t state = 0; state < (1u << 24); ++state) {
         scratch.generator_state = state;

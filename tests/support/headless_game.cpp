@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/checkpoint.h"
+#include "console/host_duties.h"
 #include "game/game_script.h"
 
 void CountingPacer::begin(PaceLoop loop) {
@@ -85,10 +86,10 @@ void HeadlessGame::handle_delay() {
     if (on_delay) {
         on_delay();
     }
-    ConsoleFlags& flags = console.flags;
-    // The host's part: once the script asks to end, order the stop.
-    if (flags.exit_requested.load() != 0 || (flags.threads_stopped.load() & 1) != 0) {
-        flags.stop_ordered.store(1);
+    // The host's part: once the script asks to end, the stop is ordered.
+    const bool ending = program_asks_to_end(console.flags);
+    headless_duties(console);
+    if (ending) {
         return;
     }
     if (pacer.passes(PaceLoop::kFightPass) > max_fight_passes || delays_ > 50'000'000) {

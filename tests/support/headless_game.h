@@ -100,8 +100,8 @@ class HeadlessGame {
     const ScreenPage& page() { return console.screen.active(); }
     std::vector<std::string> rows() { return page_text(page()); }
 
-    ManualClock clock;
-    ScriptedDialogs dialogs;
+    HeadlessClock clock;
+    HeadlessDialogs dialogs;
     Console console{clock, dialogs};
     CountingPacer pacer;
     GameCells cells;

@@ -78,8 +78,13 @@ int main(int argc, char** argv) {
         run.display);
     host.set_screenshot_folder(folders.screenshot_folder(run.screenshot_dir));
     recording.observe(host.console(), cells);
-    const int exit_code = recording.exit_code(host.run());
-    report(save_settings_file(remembered, settings_to_remember(remembered.settings, run.display,
-                                                               host.display_settings())));
-    return exit_code;
+    // After the run, or when the display went away in the middle of it.
+    const auto finish = [&](int host_code) {
+        const int exit_code = recording.exit_code(host_code);
+        report(save_settings_file(remembered, settings_to_remember(remembered.settings, run.display,
+                                                                   host.display_settings())));
+        return exit_code;
+    };
+    host.on_display_lost = [&finish] { return finish(SdlHost::kDisplayLost); };
+    return finish(host.run());
 }

@@ -14,11 +14,10 @@
 #include <string_view>
 #include <thread>
 
-#include "console/atomic_byte.h"
-#include "console/checkpoint.h"
 #include "desktop/clock_base_start.h"
 #include "desktop/screenshot.h"
 #include "platform/sdl12/icon.h"
+#include "platform/sdl12/sdl_events.h"
 
 namespace {
 
@@ -70,44 +69,23 @@ void keep_window_corner_on_screen(Size desktop) {
     }
 }
 
-constexpr int kIdleScanDelay = 1000;
-
-// One timed-event slot of the timer thread. The game arms none: start-up
-// makes slot 0, present with no handler.
-struct TimedEventSlot {
-    bool present = false;
-    uint32_t handler = 0;
-    bool on = false;
-    bool pending = false;
-    double interval = 0.0;
-    double last = 0.0;
-};
-
-// Marks the slots whose interval has passed as pending; true when any did.
-bool scan_slots(std::vector<TimedEventSlot>& slots, double now) {
-    bool fired = false;
-    for (TimedEventSlot& slot : slots) {
-        if (!slot.present || slot.handler == 0 || !slot.on || slot.pending ||
-            now - slot.last <= slot.interval) {
-            continue;
-        }
-        slot.last += slot.interval;
-        if (std::fabs(now - slot.last) >= slot.interval) {
-            slot.last = now;
-        }
-        slot.pending = true;
-        fired = true;
+// Start-up makes the executable's folder current, as the program always
+// has; relative paths of the command line are resolved before.
+void make_executable_folder_current() {
+    std::string path(65536, '\0');
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) {
+        return;
     }
-    return fired;
-}
-
-bool any_slot_armed(const std::vector<TimedEventSlot>& slots) {
-    for (const TimedEventSlot& slot : slots) {
-        if (slot.present && slot.handler != 0 && slot.on) {
-            return true;
-        }
+    path.resize(static_cast<size_t>(length));
+    size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) {
+        return;
     }
-    return false;
+    path.resize(cut == 0 ? 1 : cut);
+    if (chdir(path.c_str()) != 0) {
+        // The folder only matters to services the game does not use.
+    }
 }
 
 // The arrow pointer: black outline, white inside, hot spot at the tip.
@@ -121,15 +99,11 @@ constexpr std::array<const char*, 21> kArrow = {
 }  // namespace
 
 SdlHost::SdlHost(ProgramBody body, DisplaySettings display)
-    : body_(std::move(body)),
-      display_(display),
-      console_(clock_, dialogs_, &bell_),
-      keyboard_(console_) {}
+    : body_(std::move(body)), display_(display), host_(clock_, &bell_) {}
 
 SdlHost::~SdlHost() = default;
 
 int SdlHost::run() {
-    dialogs_.set_host_thread(std::this_thread::get_id());
     make_executable_folder_current();
 
     keep_sdl_on_the_software_path();
@@ -137,30 +111,23 @@ int SdlHost::run() {
     if (!start_sdl()) {
         return kSdlInitFailed;
     }
-    console_.clock_base = fix_clock_base([] { return std::time(nullptr); }, clock_,
-                                         [this] { return stop_signals_.received() != 0; });
+    Console& console = host_.console();
+    console.clock_base = fix_clock_base([] { return std::time(nullptr); }, clock_,
+                                        [this] { return stop_signals_.received() != 0; });
     if (TTF_Init() != 0) {
         SDL_Quit();
         return kTtfInitFailed;
     }
-    take_over_lock_keys();
     const Size desktop = desktop_size();
     keep_window_corner_on_screen(desktop);
     // The host repeats keys itself (KeyRepeat says why): SDL's own repeat
     // stays off.
     SDL_EnableKeyRepeat(0, 0);
-    key_repeat_.set_enabled(true);
     SDL_EnableUNICODE(1);
-    console_.keys.reset();
     set_icon_and_caption();
     make_mouse_pointer();
-
-    console_.errors.on_critical = [this](const CriticalError& error) {
-        end_on_critical_error(console_, error);
-    };
-    console_.screen.set_screen_mode(0, 0, 0, 0, 1);
-    console_.screen.startup_page_flag = true;
-    refresh_ = std::make_unique<DisplayRefresh>(console_, window_, desktop, display_);
+    host_.on_screenshot = [this] { save_screenshot(); };
+    host_.start(window_, desktop, display_, sdl_keyboard_state());
 
     program_thread_ = SDL_CreateThread(&SdlHost::program_thread_entry, this);
     if (program_thread_ == nullptr) {
@@ -173,15 +140,17 @@ int SdlHost::run() {
     if (timer_thread_ == nullptr) {
         std::fprintf(stderr, "Unable to create thread: %s\n", SDL_GetError());
         // The program thread is running already: stop it before leaving.
-        console_.flags.threads_stopped.fetch_or(2);
+        console.flags.threads_stopped.fetch_or(2);
         shutdown();
         return 0;
     }
-    console_.flags.host_running.store(1);
+    console.flags.host_running.store(1);
     host_loop();
     shutdown();
-    display_ = refresh_->settings();
-    return exit_code_;
+    if (!host_.failure_message().empty()) {
+        std::fprintf(stderr, "%s\n", host_.failure_message().c_str());
+    }
+    return host_.exit_code();
 }
 
 bool SdlHost::start_sdl() {
@@ -203,40 +172,6 @@ bool SdlHost::start_sdl() {
         SDL_Quit();
     }
     return started;
-}
-
-void SdlHost::make_executable_folder_current() {
-    std::string path(65536, '\0');
-    ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0) {
-        return;
-    }
-    path.resize(static_cast<size_t>(length));
-    size_t cut = path.find_last_of('/');
-    if (cut == std::string::npos) {
-        return;
-    }
-    path.resize(cut == 0 ? 1 : cut);
-    if (chdir(path.c_str()) != 0) {
-        // The folder only matters to services the game does not use.
-    }
-}
-
-void SdlHost::take_over_lock_keys() {
-    SDLMod mod = SDL_GetModState();
-    KeyboardTakeOver state{};
-    // SDL does not report Scroll Lock; its state follows the key alone.
-    state.scroll_lock_on = false;
-    state.scroll_lock_down = false;
-    state.left_shift = (mod & KMOD_LSHIFT) != 0;
-    state.right_shift = (mod & KMOD_RSHIFT) != 0;
-    state.left_ctrl = (mod & KMOD_LCTRL) != 0;
-    state.right_ctrl = (mod & KMOD_RCTRL) != 0;
-    state.left_alt = (mod & KMOD_LALT) != 0;
-    state.right_alt = (mod & KMOD_RALT) != 0;
-    state.caps_lock_on = (mod & KMOD_CAPS) != 0;
-    state.num_lock_on = (mod & KMOD_NUM) != 0;
-    keyboard_.take_over(state);
 }
 
 void SdlHost::set_icon_and_caption() {
@@ -274,78 +209,35 @@ void SdlHost::make_mouse_pointer() {
 
 int SdlHost::program_thread_entry(void* data) {
     SdlHost& host = *static_cast<SdlHost*>(data);
-    try {
-        host.body_(host.console_);
-        // A body that comes to its end has nothing more to run: the program
-        // ends as it does after end_program.
-        host.console_.flags.exit_requested.store(1);
-    } catch (const ProgramStopped&) {
-    }
-    host.console_.flags.threads_stopped.fetch_or(1);
+    host.host_.run_program(host.body_);
     return 0;
 }
 
 int SdlHost::timer_thread_entry(void* data) {
-    static_cast<SdlHost*>(data)->timed_event_scan();
+    SdlHost& host = *static_cast<SdlHost*>(data);
+    host.timed_events_.run(host.clock_, host.host_.console().flags);
     return 0;
-}
-
-void SdlHost::timed_event_scan() {
-    std::vector<TimedEventSlot> slots(1);
-    slots[0].present = true;
-    ConsoleFlags& flags = console_.flags;
-    int scans = 0;
-    for (;;) {
-        if (scan_slots(slots, SDL_GetTicks() * 0.001)) {
-            flags.check_pending.store(1);
-        }
-        // Three scans out of four yield; the fourth sleeps a millisecond.
-        // With no slot armed (the game arms none) nothing can fire, and that
-        // rhythm would wake the thread a thousand times a second for nothing:
-        // it then waits for the stop order instead, looking at the slots
-        // again every second.
-        if (!any_slot_armed(slots)) {
-            std::unique_lock<std::mutex> lock(stop_mutex_);
-            stop_signal_.wait_for(lock, std::chrono::milliseconds(kIdleScanDelay),
-                                  [&] { return flags.stop_ordered.load() != 0; });
-        } else if (++scans == 4) {
-            scans = 0;
-            SDL_Delay(1);
-        } else {
-            std::this_thread::yield();
-        }
-        if (flags.stop_ordered.load() != 0) {
-            flags.threads_stopped.fetch_or(2);
-            return;
-        }
-    }
 }
 
 void SdlHost::host_loop() {
     bool odd_pass = false;
     for (;;) {
-        update_tick_count();
+        host_.begin_pass(SDL_GetTicks());
         // 15 ms, the vertical-retrace marks of the port emulation (not
         // built), then 1 ms: one sleep of 16 ms, so that the pass wakes once.
         SDL_Delay(16);
         // A stop signal ends the program as closing the window does.
-        if (console_.flags.exit_requested.load() != 0 || stop_signals_.received() != 0) {
+        if (host_.program_ends() || stop_signals_.received() != 0) {
             return;
         }
         odd_pass = !odd_pass;
-        if (dialogs_.take_new_request()) {
-            refresh_->set_overlay(&dialogs_);
-        }
         if (odd_pass) {
-            // An open dialog is shown even while the script has the
-            // automatic refresh off.
-            if (console_.flags.auto_display.load() != 0 || dialogs_.is_open()) {
-                refresh_->refresh();
-            }
-            if (refresh_->failure()) {
-                std::fprintf(stderr, "%s\n", refresh_->failure()->c_str());
-                exit_code_ = kWindowFailed;
+            if (!host_.refresh()) {
                 return;
+            }
+            // The X connection exists once the first surface does.
+            if (!watching_display_ && host_.display()->window_width() > 0) {
+                watching_display_ = watch_display_connection(*this);
             }
         } else if (!event_work()) {
             return;
@@ -356,122 +248,48 @@ void SdlHost::host_loop() {
     }
 }
 
-void SdlHost::update_tick_count() {
-    uint32_t ms = console_.clock_base.ms_since_midnight(SDL_GetTicks());
-    auto ticks = static_cast<int64_t>(ms * 0.0182);
-    for (size_t byte = 0; byte < 3; ++byte) {
-        AtomicByte(console_.memory[LowMemory::kTickCount + byte])
-            .store(static_cast<uint8_t>(ticks >> (8 * byte)), std::memory_order_relaxed);
-    }
-}
-
 bool SdlHost::event_work() {
-    Uint8 app = SDL_GetAppState();
-    bool focused = (app & SDL_APPINPUTFOCUS) != 0 && (app & SDL_APPACTIVE) != 0;
-    if (focused != key_repeat_.enabled()) {
-        key_repeat_.set_enabled(focused);
-    }
-
-    SDLMod mod = SDL_GetModState();
-    keyboard_.lock_key_sync((mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0);
-
+    host_.route(sdl_focus_state(), SDL_GetTicks());
+    host_.route(sdl_lock_key_state(), SDL_GetTicks());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-            case SDL_KEYDOWN:
-                // Print Screen never reaches the game: it saves the page.
-                if (event.key.keysym.sym == SDLK_PRINT) {
-                    std::fprintf(
-                        stderr, "%s\n",
-                        take_screenshot(console_.screen, screenshot_folder_, std::time(nullptr))
-                            .c_str());
-                    break;
-                }
-                key_repeat_.key_down(event.key.keysym.sym, event.key.keysym.unicode,
-                                     SDL_GetTicks());
-                dispatch_key_down(event.key.keysym.sym, event.key.keysym.unicode);
-                break;
-            case SDL_KEYUP:
-                if (event.key.keysym.sym == SDLK_PRINT) {
-                    break;
-                }
-                key_repeat_.key_up(event.key.keysym.sym);
-                // Releases reach the keyboard even while a dialog is open, so
-                // that a key held when it opened does not stay held.
-                keyboard_.key_up(event.key.keysym.sym);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (dialogs_.is_open() && event.button.button == SDL_BUTTON_LEFT) {
-                    click_dialog(event.button.x, event.button.y);
-                }
-                break;
-            case SDL_VIDEORESIZE:
-                refresh_->resize(event.resize.w, event.resize.h);
-                break;
-            case SDL_VIDEOEXPOSE:
-                refresh_->expose();
-                break;
-            case SDL_QUIT:
-                return false;
-            default:
-                break;
+        std::optional<HostEvent> translated = translate_sdl_event(event);
+        if (translated && !host_.route(*translated, SDL_GetTicks())) {
+            return false;
         }
     }
-    uint32_t now = SDL_GetTicks();
-    const bool alt_held = (SDL_GetModState() & KMOD_ALT) != 0;
-    while (std::optional<KeyRepeat::Repeat> repeat = key_repeat_.due(now)) {
-        // Alt+Enter acts once per press: held, it does not flip the window
-        // back and forth.
-        if (!is_full_screen_key(repeat->sdl_key, alt_held)) {
-            dispatch_key_down(repeat->sdl_key, repeat->unicode);
+    host_.repeat_keys(SDL_GetTicks());
+    return true;
+}
+
+void SdlHost::save_screenshot() {
+    std::fprintf(
+        stderr, "%s\n",
+        take_screenshot(host_.console().screen, screenshot_folder_, std::time(nullptr)).c_str());
+}
+
+bool SdlHost::stop_threads(uint32_t timeout_ms) {
+    ConsoleFlags& flags = host_.console().flags;
+    timed_events_.order_stop(flags);
+    host_.order_stop();
+    for (uint32_t waited = 0; flags.threads_stopped.load() != 3; waited += 16) {
+        if (waited >= timeout_ms) {
+            return false;
         }
+        SDL_Delay(16);
     }
     return true;
 }
 
-void SdlHost::click_dialog(int x, int y) {
-    // The dialog is drawn over the page, scaled with it: the click goes back
-    // to page pixels.
-    std::optional<Point> point = refresh_->page_point(x, y);
-    Size page = refresh_->page_size();
-    if (point && dialogs_.handle_click(point->x, point->y, page.width, page.height)) {
-        refresh_->set_overlay(nullptr);
-    }
-}
-
-void SdlHost::dispatch_key_down(int sdl_key, uint32_t unicode) {
-    if (!dialogs_.is_open()) {
-        keyboard_.key_down(sdl_key, unicode);
-        return;
-    }
-    // While a dialog is open its keys answer it and reach no KeyBuffer.
-    bool alt_held = (SDL_GetModState() & KMOD_ALT) != 0;
-    if (dialogs_.handle_key(sdl_key, unicode, alt_held)) {
-        refresh_->set_overlay(nullptr);
-    }
-}
-
 void SdlHost::shutdown() {
-    ConsoleFlags& flags = console_.flags;
-    {
-        std::lock_guard<std::mutex> lock(stop_mutex_);
-        flags.stop_ordered.store(1);
-    }
-    stop_signal_.notify_all();
-    flags.check_pending.store(1);
-    // A dialog still open is answered No, so that the program thread can
-    // reach its stop.
-    dialogs_.close_all();
+    stop_threads(UINT32_MAX);
     SDL_WaitThread(program_thread_, nullptr);
     program_thread_ = nullptr;
-    while (flags.threads_stopped.load() != 3) {
-        SDL_Delay(16);
-    }
     if (timer_thread_ != nullptr) {
         SDL_WaitThread(timer_thread_, nullptr);
         timer_thread_ = nullptr;
     }
-    flags.host_running.store(0);
+    host_.console().flags.host_running.store(0);
     SDL_ShowCursor(SDL_DISABLE);
     if (mouse_pointer_ != nullptr) {
         SDL_FreeCursor(mouse_pointer_);
@@ -480,4 +298,16 @@ void SdlHost::shutdown() {
     bell_.close();
     TTF_Quit();
     SDL_Quit();
+}
+
+void SdlHost::display_lost() {
+    std::fprintf(stderr, "boxing: the display went away; the game ends\n");
+    // The program thread touches no X: it stops as it does when the window
+    // closes, and ends the recording as it goes. A program thread that does
+    // not stop in time is left behind by the exit, the settings saved all
+    // the same.
+    stop_threads(2000);
+    const int code = on_display_lost ? on_display_lost() : kDisplayLost;
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

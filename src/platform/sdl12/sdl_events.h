@@ -1,0 +1,21 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "console/keyboard.h"
+#include "host/host_event.h"
+
+// SDL 1.2's events in the program's own vocabulary. SDL 1.2's key numbers
+// are the program's key numbers, so a key goes through as it is; the event's
+// own modifiers say whether Alt was held.
+std::optional<HostEvent> translate_sdl_event(const SDL_Event& event);
+
+// The window's focus and the lock keys, which SDL gives as state rather
+// than as events.
+HostEvent sdl_focus_state();
+HostEvent sdl_lock_key_state();
+
+// The modifiers held and the locks on at start-up.
+KeyboardTakeOver sdl_keyboard_state();

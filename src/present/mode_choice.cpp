@@ -4,24 +4,6 @@
 
 #include <algorithm>
 
-std::array<SurfaceDepth, 3> depth_order(bool sixteen_colours) {
-    using enum SurfaceDepth;
-    if (sixteen_colours) {
-        return {kIndexed, kTrueColour, kAnyFormat};
-    }
-    return {kTrueColour, kAnyFormat, kIndexed};
-}
-
-SurfaceDepth wanted_depth(const ModeWish& wish, const ModeHistory& history) {
-    const std::array<SurfaceDepth, 3> order = depth_order(wish.sixteen_colours);
-    auto wanted = std::find_if_not(order.begin(), order.end(), [&](SurfaceDepth depth) {
-        return history.refused.count(depth) != 0;
-    });
-    // A depth is refused only when a later one opened, so one is always
-    // left; should none be, the best is asked for again.
-    return wanted != order.end() ? *wanted : order.front();
-}
-
 VideoModeRequest mode_request(const ModeWish& wish, SurfaceDepth depth) {
     return {wish.surface.width, wish.surface.height, wish.full_screen, !wish.full_screen, depth};
 }

@@ -34,11 +34,27 @@ struct ModeHistory {
 
 // The depths to ask for, best first: 8 bits for a page of 16 colours, whose
 // colour numbers then go onto the surface as they are; 32 bits for the others.
-std::array<SurfaceDepth, 3> depth_order(bool sixteen_colours);
+constexpr std::array<SurfaceDepth, 3> depth_order(bool sixteen_colours) {
+    using enum SurfaceDepth;
+    if (sixteen_colours) {
+        return {kIndexed, kTrueColour, kAnyFormat};
+    }
+    return {kTrueColour, kAnyFormat, kIndexed};
+}
 
 // The depth a refresh asks for first: the best one the display has not
-// refused.
-SurfaceDepth wanted_depth(const ModeWish& wish, const ModeHistory& history);
+// refused. Asked on every refresh: inline.
+inline SurfaceDepth wanted_depth(const ModeWish& wish, const ModeHistory& history) {
+    const std::array<SurfaceDepth, 3> order = depth_order(wish.sixteen_colours);
+    for (SurfaceDepth depth : order) {
+        if (history.refused.count(depth) == 0) {
+            return depth;
+        }
+    }
+    // A depth is refused only when a later one opened, so one is always
+    // left; should none be, the best is asked for again.
+    return order.front();
+}
 
 // The request for the wished surface at a depth: a window is resizable, a
 // full screen is not.

@@ -24,13 +24,25 @@ struct PageShape {
     int cursor_last_line = 0;
 
     // The picture's size in pixels (text: the cells drawn).
-    Size pixels() const;
+    Size pixels() const {
+        if (kind == PageKind::kText) {
+            return {width * cell_width, height * cell_height};
+        }
+        return {width, height};
+    }
     // The page's store: pixel bytes (text: a character and an attribute per
     // cell).
-    size_t store_bytes() const;
+    size_t store_bytes() const {
+        size_t bytes_per_pixel = kind == PageKind::kText         ? 2
+                                 : kind == PageKind::kTrueColour ? 4
+                                                                 : 1;
+        return static_cast<size_t>(width) * height * bytes_per_pixel;
+    }
     // A page drawn in the colours 0-15 of its palette: a 16-colour page or
     // the text page.
-    bool sixteen_colours() const;
+    bool sixteen_colours() const {
+        return kind == PageKind::kText || (kind == PageKind::kIndexed && bits_per_pixel <= 4);
+    }
     // Kind and size, what a page's pixels and a copy of them must share to
     // be compared.
     bool same_layout(const PageShape& other) const {
@@ -40,5 +52,26 @@ struct PageShape {
 };
 
 // The shape of a page; none for a page without its pixel store, which shows
-// nothing.
-std::optional<PageShape> read_page_shape(const ScreenPage& page);
+// nothing. Read twice a refresh, under the page lock: inline, so that the
+// shape is built where it is kept.
+inline std::optional<PageShape> read_page_shape(const ScreenPage& page) {
+    PageShape shape;
+    shape.kind = page.mode == 0              ? PageKind::kText
+                 : page.bits_per_pixel == 32 ? PageKind::kTrueColour
+                                             : PageKind::kIndexed;
+    shape.width = page.width;
+    shape.height = page.height;
+    shape.bits_per_pixel = page.bits_per_pixel;
+    shape.cell_width = page.cell_width();
+    shape.cell_height = page.cell_height();
+    shape.cursor_visible = page.cursor_visible != 0;
+    shape.cursor_row = page.cursor_row;
+    shape.cursor_column = page.cursor_column;
+    shape.cursor_first_line = page.cursor_first_line;
+    shape.cursor_last_line = page.cursor_last_line;
+    size_t size = shape.store_bytes();
+    if (size == 0 || page.pixels.size() < size) {
+        return std::nullopt;
+    }
+    return shape;
+}

@@ -79,19 +79,9 @@ int32_t DisplayRefresh::refresh() {
     // The page lock is held only while the page is read: the mode set and
     // the present come after it, so that the program thread waits for
     // neither.
-    std::optional<PageShape> shape;
-    {
-        auto guard = console_.screen.lock_to_read();
-        if (console_.screen.pages_rebuilt.exchange(false)) {
-            frame_valid_ = false;
-        }
-        const ScreenPage* page = console_.screen.display();
-        if (page != nullptr) {
-            shape = read_page_shape(*page);
-        }
-        if (!shape) {
-            return finish();
-        }
+    const std::optional<PageShape> shape = read_display_shape();
+    if (!shape) {
+        return finish();
     }
     page_size_ = shape->pixels();
     handle_full_screen_request(page_size_);
@@ -104,29 +94,16 @@ int32_t DisplayRefresh::refresh() {
         window_.unlock_surface();
         return finish();
     }
-    PageChanges changes;
-    {
-        auto guard = console_.screen.lock_to_read();
-        bool full = !frame_valid_;
-        if (console_.screen.pages_rebuilt.exchange(false)) {
-            full = true;
-        }
-        const ScreenPage* page = console_.screen.display();
-        std::optional<PageShape> now;
-        if (page != nullptr) {
-            now = read_page_shape(*page);
-        }
-        if (!now || !now->same_layout(*shape)) {
-            // Rebuilt since it was first read: the next refresh starts afresh.
-            frame_valid_ = false;
-            window_.unlock_surface();
-            return finish();
-        }
-        changes = snapshot_.take(*page, *shape, console_.screen.writes(), full);
+    std::optional<PageChanges> changes = take_changes(*shape);
+    if (!changes) {
+        // Rebuilt since it was first read: the next refresh starts afresh.
+        frame_valid_ = false;
+        window_.unlock_surface();
+        return finish();
     }
     // A page of 16 colours goes onto an 8-bit surface as its colour numbers.
     const bool numbers_on_surface = surface.is_indexed() && shape->sixteen_colours();
-    std::vector<ExclusiveRect> shown = draw(surface, *shape, numbers_on_surface, changes);
+    std::vector<ExclusiveRect> shown = draw(surface, *shape, numbers_on_surface, *changes);
     window_.unlock_surface();
     if (shown.empty()) {
         return finish();
@@ -137,6 +114,35 @@ int32_t DisplayRefresh::refresh() {
     window_.present(shown);
     frame_valid_ = true;
     return finish();
+}
+
+std::optional<PageShape> DisplayRefresh::read_display_shape() {
+    auto guard = console_.screen.lock_to_read();
+    if (console_.screen.pages_rebuilt.exchange(false)) {
+        frame_valid_ = false;
+    }
+    const ScreenPage* page = console_.screen.display();
+    if (page == nullptr) {
+        return std::nullopt;
+    }
+    return read_page_shape(*page);
+}
+
+std::optional<PageChanges> DisplayRefresh::take_changes(const PageShape& shape) {
+    auto guard = console_.screen.lock_to_read();
+    bool full = !frame_valid_;
+    if (console_.screen.pages_rebuilt.exchange(false)) {
+        full = true;
+    }
+    const ScreenPage* page = console_.screen.display();
+    if (page == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<PageShape> now = read_page_shape(*page);
+    if (!now || !now->same_layout(shape)) {
+        return std::nullopt;
+    }
+    return snapshot_.take(*page, shape, console_.screen.writes(), full);
 }
 
 void DisplayRefresh::handle_full_screen_request(Size page) {
@@ -215,7 +221,7 @@ bool DisplayRefresh::surface_fits(const SurfacePixels& surface) const {
 
 std::vector<ExclusiveRect> DisplayRefresh::draw(const SurfacePixels& surface,
                                                 const PageShape& shape, bool numbers_on_surface,
-                                                PageChanges changes) {
+                                                const PageChanges& changes) {
     if (changes.rects.empty()) {
         return {};
     }
@@ -227,14 +233,15 @@ std::vector<ExclusiveRect> DisplayRefresh::draw(const SurfacePixels& surface,
     // The page as colour numbers: an indexed page's own bytes, or the text
     // page's cells drawn (the whole page again when any changed).
     const uint8_t* numbers = nullptr;
+    bool full = changes.full;
     if (shape.kind == PageKind::kIndexed) {
         numbers = snapshot_.pixels();
     } else if (shape.kind == PageKind::kText) {
-        if (!text_renderer_.draw(shape, snapshot_.pixels(), frame_counter_, changes.full)) {
+        if (!text_renderer_.draw(shape, snapshot_.pixels(), frame_counter_, full)) {
             return {};
         }
         numbers = text_renderer_.picture();
-        changes.full = true;
+        full = true;
     }
     const int width = placement_.surface.width;
     const int height = placement_.surface.height;
@@ -243,14 +250,14 @@ std::vector<ExclusiveRect> DisplayRefresh::draw(const SurfacePixels& surface,
         conversion_buffer_.release();
         if (numbers_on_surface) {
             IndexedFrame frame{surface.pixels, width, height, surface.pitch};
-            return draw_numbers(frame, numbers, changes);
+            return draw_numbers(frame, numbers, full, changes.rects);
         }
         Frame frame{reinterpret_cast<uint32_t*>(surface.pixels), width, height, surface.pitch / 4};
-        return draw_pixels(frame, shape, numbers, changes);
+        return draw_pixels(frame, shape, numbers, full, changes.rects);
     }
     // A surface in another layout: drawn in the Palette's first, then stored.
     std::vector<ExclusiveRect> shown =
-        draw_pixels(conversion_buffer_.frame(width, height), shape, numbers, changes);
+        draw_pixels(conversion_buffer_.frame(width, height), shape, numbers, full, changes.rects);
     conversion_buffer_.store(surface, shown, snapshot_.palette());
     return shown;
 }
@@ -268,10 +275,9 @@ std::vector<ExclusiveRect> DisplayRefresh::surface_rects(
 }
 
 std::vector<ExclusiveRect> DisplayRefresh::draw_numbers(const IndexedFrame& frame,
-                                                        const uint8_t* numbers,
-                                                        const PageChanges& changes) {
+                                                        const uint8_t* numbers, bool full,
+                                                        const std::vector<ExclusiveRect>& rects) {
     const PictureScaler& scaler = *scaler_;
-    bool full = changes.full;
     if (overlay_ != nullptr) {
         numbers = overlaid_numbers(numbers);
         full = true;
@@ -281,21 +287,20 @@ std::vector<ExclusiveRect> DisplayRefresh::draw_numbers(const IndexedFrame& fram
         scaler.draw(frame, {0, 0, page_size_.width, page_size_.height}, numbers);
         return {{0, 0, frame.width, frame.height}};
     }
-    for (const ExclusiveRect& rect : changes.rects) {
+    for (const ExclusiveRect& rect : rects) {
         scaler.draw(frame, rect, numbers);
     }
-    return surface_rects(changes.rects);
+    return surface_rects(rects);
 }
 
 std::vector<ExclusiveRect> DisplayRefresh::draw_pixels(const Frame& frame, const PageShape& shape,
-                                                       const uint8_t* numbers,
-                                                       const PageChanges& changes) {
+                                                       const uint8_t* numbers, bool full,
+                                                       const std::vector<ExclusiveRect>& rects) {
     const PictureScaler& scaler = *scaler_;
     ExclusiveRect whole_page{0, 0, page_size_.width, page_size_.height};
     // A page of 16 colours takes the overlay's entries into its own numbers;
     // the numbers of other pages use every entry.
     if (numbers != nullptr && (overlay_ == nullptr || shape.sixteen_colours())) {
-        bool full = changes.full;
         const Palette* palette = &snapshot_.palette();
         if (overlay_ != nullptr) {
             numbers = overlaid_numbers(numbers);
@@ -311,10 +316,10 @@ std::vector<ExclusiveRect> DisplayRefresh::draw_pixels(const Frame& frame, const
             scaler.draw(frame, whole_page, source);
             return {{0, 0, frame.width, frame.height}};
         }
-        for (const ExclusiveRect& rect : changes.rects) {
+        for (const ExclusiveRect& rect : rects) {
             scaler.draw(frame, rect, source);
         }
-        return surface_rects(changes.rects);
+        return surface_rects(rects);
     }
 
     // 32-bit pages and pages of 256 colours under an overlay: the whole page

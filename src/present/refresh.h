@@ -74,6 +74,12 @@ class DisplayRefresh {
     bool uses_conversion_buffer() const { return use_conversion_buffer_; }
 
   private:
+    // The display page's shape, under the page lock; none when there is no
+    // page to show.
+    std::optional<PageShape> read_display_shape();
+    // What changed on the page since the last refresh, under the page lock;
+    // none when the page has changed layout since read_display_shape.
+    std::optional<PageChanges> take_changes(const PageShape& shape);
     // Sets the surface the placement needs, if it is not the one there is;
     // false when there is none to draw on this time.
     bool ensure_video_mode(const Placement& placement, bool sixteen_colours);
@@ -83,15 +89,17 @@ class DisplayRefresh {
     bool surface_fits(const SurfacePixels& surface) const;
     // Draws what changed; the surface rectangles to present.
     std::vector<ExclusiveRect> draw(const SurfacePixels& surface, const PageShape& shape,
-                                    bool numbers_on_surface, PageChanges changes);
+                                    bool numbers_on_surface, const PageChanges& changes);
     // The surface rectangles that page rectangles cover, the empty ones left out.
     std::vector<ExclusiveRect> surface_rects(const std::vector<ExclusiveRect>& page_rects) const;
-    // The page's colour numbers straight onto an 8-bit surface.
+    // The page's colour numbers straight onto an 8-bit surface: the whole
+    // page when full, else the changed page rectangles.
     std::vector<ExclusiveRect> draw_numbers(const IndexedFrame& frame, const uint8_t* numbers,
-                                            const PageChanges& changes);
+                                            bool full, const std::vector<ExclusiveRect>& rects);
     // Onto a 32-bit frame: the surface, or the conversion buffer.
     std::vector<ExclusiveRect> draw_pixels(const Frame& frame, const PageShape& shape,
-                                           const uint8_t* numbers, const PageChanges& changes);
+                                           const uint8_t* numbers, bool full,
+                                           const std::vector<ExclusiveRect>& rects);
     // The whole page in 32-bit pixels in picture_, the overlay over it.
     void draw_picture(const PageShape& shape, const uint8_t* numbers);
     // The page's colour numbers with the overlay's entries over them, in

@@ -851,6 +851,27 @@ TEST_F(RefreshFixture, OverlayIsDrawnOverThePageScaledWithItAndRemovedInFull) {
     EXPECT_EQ(window.shown(1, 1), colour(0));
 }
 
+// On an 8-bit surface the overlay's pixels are its own palette entries, and
+// the surface's colours from kFirstOverlayEntry on are the overlay's while it
+// is shown.
+TEST_F(RefreshFixture, EightBitSurfaceTakesTheOverlaysEntriesAsTheyAre) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh();
+    CornerOverlay overlay;
+    refresh.set_overlay(&overlay);
+    refresh.refresh();
+    ASSERT_EQ(refresh.depth(), SurfaceDepth::kIndexed);
+    EXPECT_EQ(window.at(0, 0), overlay_entry(0));
+    EXPECT_EQ(window.at(1, 0), 0u) << "the page's own number";
+    ASSERT_EQ(window.colours.size(), 256u);
+    EXPECT_EQ(window.colours[kBorderEntry], 0u);
+    EXPECT_EQ(window.colours[kFirstOverlayEntry], 0xABCDEFu);
+    refresh.set_overlay(nullptr);
+    refresh.refresh();
+    EXPECT_EQ(window.at(0, 0), 0u);
+    EXPECT_EQ(window.colours[kFirstOverlayEntry], colour(kFirstOverlayEntry));
+}
+
 // A page of 256 colours uses every entry: the overlay's colours go over its
 // 32-bit picture, or onto a display with only 8-bit surfaces as the page's
 // entries of those colours.

@@ -22,7 +22,7 @@ import time
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(REPO, "tests", "window"))
 
-import window_tests as wt  # noqa: E402
+import windowlib as wl  # noqa: E402
 
 DEFAULT_OUTPUT = os.path.join(REPO, "packaging", "screenshots", "fight.png")
 # The ring below the status panel: the opponent's face and gloves and the
@@ -32,7 +32,7 @@ TRIES = 40
 
 
 def ring(rgb):
-    return rgb[RING_TOP * wt.WIDTH * 3:]
+    return rgb[RING_TOP * wl.WIDTH * 3:]
 
 
 def wait_for_new_picture(folder, known, timeout=5):
@@ -54,13 +54,13 @@ def main():
     home = tempfile.mkdtemp(prefix="boxing-screenshot-")
     folders = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
     pictures = os.path.join(home, "Pictures", "Boxing")
-    guard = ring(wt.read_png_rgb(os.path.join(wt.REFERENCE_DIR, "fight_both_at_guard.png")))
+    guard = ring(wl.read_png_rgb(os.path.join(wl.REFERENCE_DIR, "fight_both_at_guard.png")))
 
-    server = wt.XServer()
+    server = wl.XServer()
     game = None
     try:
-        game = wt.Game(executable, server, home, "screenshot", env=folders)
-        wt.reach_fight(game)
+        game = wl.Game(executable, server, home, "screenshot", env=folders)
+        wl.reach_fight(game)
         known = set()
         chosen = None
         for _ in range(TRIES):
@@ -70,9 +70,9 @@ def main():
                 sys.exit("no screenshot appeared in Pictures/Boxing after Print Screen; "
                          "stderr: " + game.stderr_text()[-300:])
             known.add(path)
-            rgb = wt.read_png_rgb(path)
-            shot = wt.Shot(rgb)
-            if len(rgb) == wt.WIDTH * wt.HEIGHT * 3 and shot.row_text(1)[35:41] == "HEALTH" \
+            rgb = wl.read_png_rgb(path)
+            shot = wl.Shot(rgb)
+            if len(rgb) == wl.WIDTH * wl.HEIGHT * 3 and shot.row_text(1)[35:41] == "HEALTH" \
                     and ring(rgb) == guard:
                 chosen = path
                 break

@@ -6,8 +6,7 @@
 #   tools/package.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev libpng-dev \
-    dpkg-dev file
+tools/install_packages.sh build package
 build=${1:-build/package}
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CPPFLAGS $CXXFLAGS"  # CMake reads no CPPFLAGS

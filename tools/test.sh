@@ -7,11 +7,11 @@
 # build), and the package tests (the .deb, its files and validators).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install_packages.sh g++ cmake make pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev \
-    libsdl-gfx1.2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xauth xdotool imagemagick \
-    x11-utils python3 valgrind libfaketime desktop-file-utils appstream lintian man-db dpkg-dev \
-    file
-jobs=$(nproc)
+# Every group: the package tests build the .deb, and the browser build's
+# tests belong to the whole test command too.
+tools/install_packages.sh build test package web
+# JOBS caps the build and test jobs on a machine shared with others.
+jobs=${JOBS:-$(nproc)}
 
 build_and_test() {
     local dir=$1

@@ -1,3 +1,5 @@
+// Statement checkpoints: the runtime-error dialog, the critical errors and
+// the program thread's stop.
 #include "console/checkpoint.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Code page 437: the characters of the font's 256 glyphs and the way back
+// from Unicode text.
 #include "console/code_page_437.h"
 
 namespace {

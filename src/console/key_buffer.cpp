@@ -1,3 +1,5 @@
+// The KeyBuffer: the ring of key entries in LowMemory that the host thread
+// fills and the program thread empties.
 #include "console/key_buffer.h"
 
 void KeyBuffer::reset() {

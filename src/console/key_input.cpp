@@ -1,3 +1,4 @@
+// The program thread's key reads and waits: read_key and sleep_seconds.
 #include "console/key_input.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The key table: the character and scan code each key gives with each
+// modifier.
 #include "console/key_table.h"
 
 namespace {

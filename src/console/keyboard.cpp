@@ -1,3 +1,5 @@
+// The keyboard of the host thread: key events to key codes, the held keys,
+// the lock states and the KeyBuffer's entries.
 #include "console/keyboard.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The display pages: their modes, views and text cells.
 #include "console/page.h"
 
 #include <algorithm>

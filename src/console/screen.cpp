@@ -1,3 +1,5 @@
+// The screen: the display pages, the screen mode and the page lock that the
+// program thread and the refresh share.
 #include "console/screen.h"
 
 #include <chrono>

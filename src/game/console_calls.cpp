@@ -1,3 +1,5 @@
+// The game script's calls into the console: the cursor, colours, text,
+// boxes, lines and circles, each with its statement number.
 #include "console/key_input.h"
 #include "game/game_steps.h"
 #include "game/roster.h"

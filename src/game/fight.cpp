@@ -1,3 +1,5 @@
+// The fight, pass by pass: the player's actions, the opponent's, and the
+// punches that land.
 #include "console/key_input.h"
 #include "game/game_steps.h"
 

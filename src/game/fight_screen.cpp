@@ -1,3 +1,5 @@
+// The fight screen: the clock and fight panels, the gloves, the face and
+// the ring.
 #include "game/game_steps.h"
 
 void draw_clock_panel(Game& game) {

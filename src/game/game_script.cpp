@@ -1,3 +1,4 @@
+// The game script from its first statement to its last.
 #include "game/game_script.h"
 
 #include "game/game_steps.h"

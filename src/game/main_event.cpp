@@ -1,3 +1,4 @@
+// The main event: the opponent chosen, both boxers loaded and introduced.
 #include "game/game_steps.h"
 #include "game/roster.h"
 

@@ -1,3 +1,5 @@
+// The opening screens: the console's start, the difficulty, the boxer chosen
+// or created.
 #include <array>
 
 #include "console/key_input.h"

@@ -1,3 +1,5 @@
+// The game's outcome as a recording keeps it: the winner, the method, the
+// round and the final table.
 #include "game/outcome.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The pacer of the real program: each loop's passes at the game's speed.
 #include "game/real_pacer.h"
 
 #include <thread>

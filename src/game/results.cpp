@@ -1,3 +1,5 @@
+// The results: the decision on points, the victory screens and the
+// statistics table.
 #include "game/game_steps.h"
 #include "input/end_program.h"
 

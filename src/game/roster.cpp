@@ -1,3 +1,4 @@
+// The boxers' names and the round clock's cells.
 #include "game/roster.h"
 
 #include "console/checkpoint.h"

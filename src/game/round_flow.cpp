@@ -1,3 +1,5 @@
+// The rounds: the round clock, knockdowns and the referee's count, the
+// breaks with their recovery and each boxer's statistics.
 #include "game/game_steps.h"
 #include "game/roster.h"
 

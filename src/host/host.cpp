@@ -130,7 +130,13 @@ void Host::key_down(int key, uint32_t text, bool alt) {
     }
     // While a dialog is open its keys answer it and reach no KeyBuffer. Alt
     // is the key event's own: an Alt released later in the same batch of
-    // events does not make a quick Alt+Enter look like a plain Enter.
+    // events does not make a quick Alt+Enter look like a plain Enter, which
+    // would answer Yes. Alt+Enter answers nothing; it still changes the
+    // window, as it does under the page.
+    if (is_full_screen_key(key, alt)) {
+        console_.flags.full_screen_presses.fetch_add(1);
+        return;
+    }
     if (dialogs_.handle_key(key, text, alt)) {
         refresh_->set_overlay(nullptr);
     }

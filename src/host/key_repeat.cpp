@@ -1,3 +1,4 @@
+// Key repeat of the window's keys.
 #include "host/key_repeat.h"
 
 #include "console/keyboard.h"

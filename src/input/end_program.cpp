@@ -1,3 +1,4 @@
+// end_program: the last line and the wait for a fresh key.
 #include "input/end_program.h"
 #include "console/checkpoint.h"
 #include "console/key_input.h"

@@ -1,3 +1,5 @@
+// The rules of a typed line: what each target type accepts and the value it
+// takes.
 #include "input/input_check.h"
 
 #include <cmath>

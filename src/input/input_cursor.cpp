@@ -1,3 +1,4 @@
+// The typed line's cursor, drawn inverted at its cell.
 #include "input/input_cursor.h"
 
 #include <algorithm>

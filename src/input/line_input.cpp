@@ -1,3 +1,4 @@
+// Typed-line input: the keys, the echo, deletions and the targets' values.
 #include "input/line_input.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The random generator: random_single and randomize.
 #include "input/random.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The timer: seconds since midnight, as the script reads them.
 #include "input/timer.h"
 
 #include <cmath>

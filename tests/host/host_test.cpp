@@ -89,8 +89,10 @@ TEST_F(HostTest, WhileADialogIsOpenItsKeysAnswerItAndReachNoKeyBuffer) {
 
     // Alt+Enter, with Alt as the key event gives it, is the full-screen key
     // and no answer, though no Alt key event came before it.
+    const int32_t presses = host.console().flags.full_screen_presses.load();
     host.route(HostEvent::key_down(sdl_key::kReturn, 13, true), 0);
     EXPECT_TRUE(host.dialogs().is_open());
+    EXPECT_EQ(host.console().flags.full_screen_presses.load(), presses + 1);
     host.route(HostEvent::key_down('n', 'n', false), 0);
     EXPECT_FALSE(answer.get());
     EXPECT_FALSE(host.dialogs().is_open());

@@ -16,7 +16,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 
-import window_tests as wt  # noqa: E402
+import windowlib as wl  # noqa: E402
 
 
 def main():
@@ -24,19 +24,19 @@ def main():
     home = tempfile.mkdtemp(prefix="boxing-installed-")
     os.environ["HOME"] = home
     os.environ["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
-    server = wt.XServer()
+    server = wl.XServer()
     game = None
     try:
-        game = wt.Game(executable, server, home, "installed")
+        game = wl.Game(executable, server, home, "installed")
         found = subprocess.run(["xprop", "-id", str(game.window), "WM_CLASS"], env=game.env,
                                capture_output=True, text=True).stdout.strip()
         print(f"window {game.window}: {found}, StartupWMClass {wanted}")
-        wt.check(found.endswith(f'= "{wanted}", "{wanted}"'),
+        wl.check(found.endswith(f'= "{wanted}", "{wanted}"'),
                  f"the window's class is not {wanted}")
         game.close_window()
         game.expect_clean_exit()
         print("closed: exit code 0")
-    except wt.TestFailure as failure:
+    except wl.TestFailure as failure:
         print(f"FAIL: {failure}")
         return 1
     finally:

@@ -14,20 +14,18 @@
 #    (and a held key repeats); an error dialog is drawn over the page, and
 #    closing the window while it is open ends the program with exit code 0
 #    within a second.
-# 3. window_tests.py: the whole program played as a person plays it, from the
-#    difficulty screen to "Press any key to continue", closing the window and
-#    Ctrl+Break at many moments, key floods and bad typed input; with the
-#    processor and memory figures. Each session is recorded and replayed
-#    headless against what the window showed (replay_checks.py). The case
-#    files beside it (*_cases.py: the stop signals and a frozen wall clock,
-#    and others) run together with it.
-# 4. desktop_tests.py: Print Screen, the bell's tone, the window's scale and
-#    the remembered settings.
-# 5. replay_tests.py: keys pressed during counts and banners, and recordings
-#    played back in the window.
-# 6. display_tests.py: the window on other desktops: factor 2 on 1920x1080,
-#    a resize, an uncovered window, Alt+Enter, a 320x240 desktop, 8-bit and
-#    16-bit displays, the processor use at factor 2, the memory at factor 4.
+# 3. window_tests.py: every suite in suites/, side by side: the whole
+#    program played as a person plays it, from the difficulty screen to
+#    "Press any key to continue", closing the window, Ctrl+Break and the stop
+#    signals at many moments, key floods and bad typed input, with the
+#    processor and memory figures; Print Screen, the bell's tone, the
+#    window's scale and the remembered settings; keys pressed during counts
+#    and banners, and recordings played back in the window; the window on
+#    other desktops (factor 2 on 1920x1080, a resize, an uncovered window,
+#    Alt+Enter, a 320x240 desktop, 8-bit and 16-bit displays, the processor
+#    use at factor 2, the memory at factor 4). Each session is recorded and
+#    replayed headless against what the window showed
+#    (windowlib/replay_checks.py).
 # Every run gets a home and configuration folder of its own, never the
 # user's.
 set -euo pipefail
@@ -220,14 +218,8 @@ else
     fail "no window titled Untitled from the probe"
     kill "$started_pid" 2> /dev/null || true
 fi
-echo "== the whole program as a person plays it (window_tests.py)"
-python3 "$here/window_tests.py" "$game" "$here"/*_cases.py || fail "the whole-program window tests"
-echo "== screenshots, the bell's tone, scale and settings (desktop_tests.py)"
-python3 "$here/desktop_tests.py" "$game" || fail "the desktop window tests"
-echo "== recording and replay in the window (replay_tests.py)"
-python3 "$here/replay_tests.py" "$game" || fail "the record and replay window tests"
-echo "== the display on other desktops (display_tests.py)"
-python3 "$here/display_tests.py" "$game" || fail "the display window tests"
+echo "== the whole program as a person plays it, every suite (window_tests.py)"
+python3 "$here/window_tests.py" "$game" || fail "the window test suites"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- probe output"

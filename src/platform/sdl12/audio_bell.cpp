@@ -1,3 +1,4 @@
+// The bell's tone through SDL audio, opened at its first use.
 #include "platform/sdl12/audio_bell.h"
 
 #include <SDL.h>

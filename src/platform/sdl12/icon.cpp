@@ -1,3 +1,4 @@
+// The window's icon as an SDL surface.
 #include "platform/sdl12/icon.h"
 
 #include "present/icon_picture.h"

@@ -1,3 +1,5 @@
+// The desktop program: the command line, the settings, the recording and the
+// SDL host, from start to exit code.
 #include <unistd.h>
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The SDL host: start-up, the program and timer threads, the host loop and
+// the shutdown.
 #include "platform/sdl12/sdl_host.h"
 
 #include <SDL_ttf.h>

@@ -1,3 +1,4 @@
+// The window on SDL 1.2: its video modes, surface, colours and pointer.
 #include "platform/sdl12/sdl_window.h"
 
 #include <algorithm>

@@ -1,15 +1,14 @@
 """Window cases for the ends that come from outside the window and for a
 start on a wall clock that does not move: each stop signal at start-up, at
-the menu and in a round; the signals the game leaves alone or ignores.
-
-Run by window_tests.py, which takes further case files after the executable.
-"""
+the menu and in a round; the signals the game leaves alone or ignores."""
 
 import os
 import signal
 import time
 
-from window_tests import check, reach_difficulty, reach_fight, reach_menu, window_test
+from windowlib import Suite, check, reach_difficulty, reach_fight, reach_menu
+
+suite = Suite()
 
 # Debian's libfaketime: an absolute FAKETIME stops the wall clock there; the
 # monotonic clock, which SDL's ticks follow, keeps running.
@@ -92,10 +91,10 @@ def make_signal_test(moment, frozen, reach, number):
 
 for _moment, _frozen, _reach in MOMENTS:
     for _number in STOP_SIGNALS:
-        window_test(make_signal_test(_moment, _frozen, _reach, _number))
+        suite.case(make_signal_test(_moment, _frozen, _reach, _number))
 
 
-@window_test
+@suite.case
 def frozen_clock_start_up(t):
     """A wall clock that does not move: start-up gives up its wait for the
     next second after 1.5 s, and the game runs."""
@@ -114,7 +113,7 @@ def frozen_clock_start_up(t):
     game.expect_clean_exit()
 
 
-@window_test
+@suite.case
 def sigpipe_is_ignored(t):
     game = start(t)
     reach_menu(game)
@@ -127,7 +126,7 @@ def sigpipe_is_ignored(t):
     game.expect_clean_exit()
 
 
-@window_test
+@suite.case
 def sigquit_keeps_its_default(t):
     """SIGQUIT ends the program at once, as its default does (the core dump
     itself is turned off here)."""
@@ -138,7 +137,7 @@ def sigquit_keeps_its_default(t):
     check(code == -signal.SIGQUIT, f"exit {code}, expected the end by SIGQUIT")
 
 
-@window_test
+@suite.case
 def sighup_under_nohup_is_ignored(t):
     """Started under nohup, the game outlives the terminal that started it."""
     game = start(t, under=["nohup"])

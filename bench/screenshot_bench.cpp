@@ -50,9 +50,11 @@ void ScreenshotPngFile(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const SavedScreenshot saved = save_screenshot(image, folder, 0);
+        const Result<std::string> saved = save_screenshot(image, folder, 0);
         state.PauseTiming();
-        std::filesystem::remove(saved.path);
+        if (saved.ok()) {
+            std::filesystem::remove(saved.value());
+        }
         state.ResumeTiming();
     }
     std::filesystem::remove_all(folder);

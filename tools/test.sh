@@ -28,6 +28,12 @@ build_and_test build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=ad
 echo "== thread sanitizer"
 build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=thread -DBOXING_BENCH=OFF
 
+echo "== fuzz targets, twenty seconds each (clang and libFuzzer)"
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBOXING_FUZZ=ON -DBOXING_BENCH=OFF > /dev/null
+cmake --build build/fuzz -j"$jobs" --target input_check_fuzz line_input_fuzz recording_reader_fuzz
+ctest --test-dir build/fuzz -j"$jobs" -R '^Fuzz\.' --output-on-failure
+
 echo "== benchmarks, one short run each"
 if [ -x build/test/bench/boxing_bench ]; then
     build/test/bench/boxing_bench --benchmark_min_time=0.001 > /dev/null

@@ -8,6 +8,7 @@
 #include "console/clock.h"
 #include "console/console_flags.h"
 #include "console/dialogs.h"
+#include "console/input_context.h"
 #include "console/input_observer.h"
 #include "console/key_buffer.h"
 #include "console/runtime_error.h"
@@ -43,6 +44,8 @@ struct Console {
     LowMemory memory;
     KeyBuffer keys{memory};
     ClockBase clock_base;
+    // What the script reads keys for now (program thread writes, host reads).
+    std::atomic<InputContext> input_context{InputContext::kMenu};
     // Set by every key press on the host thread; cleared by sleep_seconds.
     std::atomic<uint32_t> key_pressed{0};
     // Set when the program thread has just slept (the pacer before a pass):

@@ -1,3 +1,5 @@
+// The clock base at start: waiting for the wall clock's second to turn, with a
+// limit for a clock that does not move.
 #include "desktop/clock_base_start.h"
 
 ClockBase fix_clock_base(const WallClock& wall_clock, Clock& clock,

@@ -1,3 +1,5 @@
+// Reading the command line in the getopt_long conventions, and the --help
+// and --version texts.
 #include "desktop/command_line.h"
 
 #include <getopt.h>
@@ -5,6 +7,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/terminal_text.h"
 #include "host/version.h"
 
 namespace {
@@ -66,19 +69,55 @@ std::optional<int> parse_scale(std::string_view text) {
     return value;
 }
 
-// Sets path to optarg made absolute; false after setting result's error
-// instead: an empty path, or a relative one when the start folder could not
-// be read.
-bool take_path(std::optional<std::string>& path, std::string_view what,
-               const std::string& start_folder, CommandLineResult& result) {
+// Sets path to optarg made absolute; a failure instead for an empty path,
+// or a relative one when the start folder could not be read.
+MaybeFailure take_path(std::optional<std::string>& path, std::string_view what,
+                       const std::string& start_folder) {
     const std::string_view given(optarg);
     path = absolute_path(optarg, start_folder);
     if (given.empty() || path->empty()) {
-        result.error = "boxing: invalid " + std::string(what) + " '" + std::string(given) + "'" +
-                       (given.empty() ? ": it is empty" : ": the current folder cannot be read");
-        return false;
+        return Failure{"invalid " + std::string(what) + " '" + printable(given) + "'" +
+                       (given.empty() ? ": it is empty" : ": the current folder cannot be read")};
     }
-    return true;
+    return std::nullopt;
+}
+
+// The long options that start as written does ("--he" for --help and
+// --headless), as getopt_long matches abbreviations.
+std::vector<std::string> long_options_starting(std::string_view written) {
+    std::vector<std::string> found;
+    if (!written.starts_with("--")) {
+        return found;
+    }
+    const std::string_view prefix = written.substr(2, written.find('=') - 2);
+    for (const option& entry : kOptions) {
+        if (entry.name != nullptr && std::string_view(entry.name).starts_with(prefix)) {
+            found.push_back(std::string("'--") + entry.name + "'");
+        }
+    }
+    return found;
+}
+
+// What getopt_long's '?' means: an unknown or ambiguous option (optopt 0 for
+// a long one), or a long option without a value given one.
+Failure unknown_option(const char* written) {
+    const option* known = find_option(optopt);
+    if (known != nullptr) {
+        return Failure{"option '" + option_label(optopt) + "' doesn't allow an argument"};
+    }
+    if (optopt != 0) {
+        return Failure{"invalid option -- '" +
+                       printable(std::string(1, static_cast<char>(optopt))) + "'"};
+    }
+    const std::vector<std::string> matches = long_options_starting(written);
+    if (matches.size() > 1) {
+        std::string text = "option '" + printable(written) + "' is ambiguous; possibilities:";
+        for (const std::string& match : matches) {
+            text += " " + match;
+        }
+        return Failure{text};
+    }
+    return Failure{"unrecognized option '" + printable(written) + "'"};
 }
 
 }  // namespace
@@ -96,8 +135,8 @@ std::string absolute_path(const std::string& path, const std::string& start_fold
     return start_folder + "/" + path;
 }
 
-CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
-                                     const std::string& start_folder) {
+Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments,
+                                       const std::string& start_folder) {
     // getopt_long wants writable C strings and keeps its place in globals:
     // optind = 0 starts it afresh, opterr = 0 keeps its own messages off.
     std::vector<std::string> copies = arguments;
@@ -111,8 +150,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
     optind = 0;
     opterr = 0;
 
-    CommandLineResult result;
-    CommandLine& options = result.options;
+    CommandLine options;
     for (;;) {
         const int code = getopt_long(argc, argv.data(), kShortOptions, kOptions, nullptr);
         if (code == -1) {
@@ -134,58 +172,47 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
             case kScale:
                 options.scale = parse_scale(optarg);
                 if (!options.scale) {
-                    result.error = std::string("boxing: invalid scale '") + optarg +
-                                   "': a whole number from 1 to 8";
-                    return result;
+                    return Failure{"invalid scale '" + printable(optarg) +
+                                   "': a whole number from 1 to 8"};
                 }
                 break;
             case kScreenshotDir:
-                if (!take_path(options.screenshot_dir, "screenshot folder", start_folder, result)) {
-                    return result;
+                if (MaybeFailure problem =
+                        take_path(options.screenshot_dir, "screenshot folder", start_folder)) {
+                    return *problem;
                 }
                 break;
             case kRecord:
-                if (!take_path(options.record_file, "recording file", start_folder, result)) {
-                    return result;
+                if (MaybeFailure problem =
+                        take_path(options.record_file, "recording file", start_folder)) {
+                    return *problem;
                 }
                 break;
             case kReplay:
-                if (!take_path(options.replay_file, "recording file", start_folder, result)) {
-                    return result;
+                if (MaybeFailure problem =
+                        take_path(options.replay_file, "recording file", start_folder)) {
+                    return *problem;
                 }
                 break;
             case kHeadless:
                 options.headless = true;
                 break;
             case ':':
-                result.error = "boxing: option '" + option_label(optopt) + "' requires an argument";
-                return result;
-            default: {
-                // '?': an unknown option (optopt 0 for a long one), or a
-                // long option without a value given one.
-                const option* known = find_option(optopt);
-                if (known != nullptr) {
-                    result.error =
-                        "boxing: option '" + option_label(optopt) + "' doesn't allow an argument";
-                } else if (optopt != 0) {
-                    result.error = std::string("boxing: invalid option -- '") +
-                                   static_cast<char>(optopt) + "'";
-                } else {
-                    result.error =
-                        std::string("boxing: unrecognized option '") + argv[optind - 1] + "'";
-                }
-                return result;
-            }
+                return Failure{"option '" + option_label(optopt) + "' requires an argument"};
+            default:
+                return unknown_option(argv[optind - 1]);
         }
     }
     if (optind < argc) {
-        result.error = std::string("boxing: unexpected argument '") + argv[optind] + "'";
-    } else if (options.record_file && options.replay_file) {
-        result.error = "boxing: --record and --replay cannot be given together";
-    } else if (options.headless && !options.replay_file) {
-        result.error = "boxing: --headless plays a recording back: it needs --replay FILE";
+        return Failure{"unexpected argument '" + printable(argv[optind]) + "'"};
     }
-    return result;
+    if (options.record_file && options.replay_file) {
+        return Failure{"--record and --replay cannot be given together"};
+    }
+    if (options.headless && !options.replay_file) {
+        return Failure{"--headless plays a recording back: it needs --replay FILE"};
+    }
+    return options;
 }
 
 std::string usage_text() {
@@ -207,7 +234,11 @@ std::string usage_text() {
            "$XDG_CONFIG_HOME/boxing/boxing.conf (~/.config/boxing/boxing.conf), which may\n"
            "also name the screenshot folder; options given here win for one run and are\n"
            "not saved. Screenshots go to the Boxing folder in the pictures folder\n"
-           "unless another is given.\n";
+           "unless another is given.\n"
+           "\n"
+           "Exit status: 0 at a normal end, 2 for a bad command line or recording,\n"
+           "3 for a replay that diverged, 100 when the window cannot start, 101 when\n"
+           "the display went away under it.\n";
 }
 
 std::string version_text() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/failure.h"
+
 // What the command line asks of one run. Settings left unset here come from
 // the settings file, then from the defaults; none of these is saved.
 struct CommandLine {
@@ -22,24 +24,16 @@ struct CommandLine {
     bool headless = false;
 };
 
-// The outcome of reading the arguments: the options, or the one line that
-// says what is wrong with them (the program then exits with 2).
-struct CommandLineResult {
-    CommandLine options;
-    std::string error;
-
-    bool ok() const { return error.empty(); }
-};
-
 // The whole window factors a user may ask for.
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 8;
 
-// Reads argv[1..] with getopt_long. start_folder makes relative paths
+// Reads argv[1..] with getopt_long: the options, or what is wrong with them
+// (the program then exits with 2). start_folder makes relative paths
 // absolute; an empty one (the folder could not be read) turns a relative
-// path into an error.
-CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
-                                     const std::string& start_folder);
+// path into a failure.
+Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments,
+                                       const std::string& start_folder);
 
 // The --help text, one line an option.
 std::string usage_text();

@@ -1,17 +1,28 @@
+// Reading and writing the program's own small files: bounded reads, folders
+// made on the way, and replacing a file atomically through its links.
 #include "desktop/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
 
-std::string error_words(int code) {
-    return std::strerror(code);
+constexpr int kMostTemporaryTries = 3;
+// A file of an older save's random name younger than this may still be
+// someone's save in progress.
+constexpr auto kStaleAfter = std::chrono::hours(1);
+
+Failure failure(int code) {
+    return Failure{std::strerror(code)};
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -53,31 +64,83 @@ bool write_all(int fd, const std::string& contents) {
     return true;
 }
 
+mode_t creation_mask() {
+    // umask can only be read by setting it; no other thread creates files
+    // while the settings are saved, at the program's end.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The temporary file, created and locked; a stale one (its save was killed)
+// is removed first.
+Result<int> open_temporary(const std::string& temporary) {
+    for (int tries = 0; tries < kMostTemporaryTries; ++tries) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return failure(errno);
+        }
+        Descriptor other(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (other.get() >= 0 && ::flock(other.get(), LOCK_EX | LOCK_NB) != 0) {
+            return Failure{"another program is saving it"};
+        }
+        ::unlink(temporary.c_str());
+    }
+    return failure(EEXIST);
+}
+
+// NAME.XXXXXX files of the older saves, each of which a killed save left for
+// ever.
+void remove_old_temporaries(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path target_path(target);
+    const std::string prefix = target_path.filename().string() + ".";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(
+             target_path.parent_path().empty() ? fs::path(".") : target_path.parent_path(),
+             error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) {
+            continue;
+        }
+        bool random = true;
+        for (char c : name.substr(prefix.size())) {
+            random = random && std::isalnum(static_cast<unsigned char>(c)) != 0;
+        }
+        std::error_code ignored;
+        if (!random || !entry.is_regular_file(ignored) || entry.is_symlink(ignored)) {
+            continue;
+        }
+        const auto age = fs::file_time_type::clock::now() - entry.last_write_time(ignored);
+        if (!ignored && age > kStaleAfter) {
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
 }  // namespace
 
-FileText read_small_file(const std::string& path, size_t max_bytes) {
-    FileText result;
+Result<std::optional<std::string>> read_small_file(const std::string& path, size_t max_bytes) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
         if (errno == ENOENT) {
-            result.missing = true;
-        } else {
-            result.error = error_words(errno);
+            return std::optional<std::string>();
         }
-        return result;
+        return failure(errno);
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
-        result.error = error_words(errno);
-        return result;
+        return failure(errno);
     }
     if (!S_ISREG(status.st_mode)) {
-        result.error = S_ISDIR(status.st_mode) ? error_words(EISDIR) : "not a regular file";
-        return result;
+        return S_ISDIR(status.st_mode) ? failure(EISDIR) : Failure{"not a regular file"};
     }
     if (static_cast<size_t>(status.st_size) > max_bytes) {
-        result.error = error_words(EFBIG);
-        return result;
+        return failure(EFBIG);
     }
     std::vector<char> buffer(max_bytes + 1);
     size_t filled = 0;
@@ -87,8 +150,7 @@ FileText read_small_file(const std::string& path, size_t max_bytes) {
             continue;
         }
         if (count < 0) {
-            result.error = error_words(errno);
-            return result;
+            return failure(errno);
         }
         if (count == 0) {
             break;
@@ -96,24 +158,22 @@ FileText read_small_file(const std::string& path, size_t max_bytes) {
         filled += static_cast<size_t>(count);
         if (filled > max_bytes) {
             // It grew while it was read.
-            result.error = error_words(EFBIG);
-            return result;
+            return failure(EFBIG);
         }
     }
-    result.text.assign(buffer.data(), filled);
-    return result;
+    return std::optional<std::string>(std::string(buffer.data(), filled));
 }
 
-std::string make_folders(const std::string& folder, mode_t mode) {
+MaybeFailure make_folders(const std::string& folder, mode_t mode) {
     if (folder.empty()) {
-        return error_words(ENOENT);
+        return failure(ENOENT);
     }
     // Each folder from the top down; one that is there already is fine as
     // long as it is a folder.
     for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
         if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
-            return error_words(errno);
+            return failure(errno);
         }
         if (end == std::string::npos) {
             break;
@@ -121,45 +181,63 @@ std::string make_folders(const std::string& folder, mode_t mode) {
     }
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
-        return error_words(errno);
+        return failure(errno);
     }
     if (!S_ISDIR(status.st_mode)) {
-        return error_words(ENOTDIR);
+        return failure(ENOTDIR);
     }
-    return "";
+    return std::nullopt;
 }
 
-std::string parent_folder(const std::string& path) {
-    const size_t cut = path.find_last_of('/');
-    if (cut == std::string::npos) {
-        return ".";
-    }
-    return cut == 0 ? "/" : path.substr(0, cut);
+std::string temporary_file_name(const std::string& target) {
+    return target + ".saving";
 }
 
-std::string write_file_atomically(const std::string& path, const std::string& contents) {
-    const std::string folder = parent_folder(path);
-    std::string temporary = path + ".XXXXXX";
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0) {
-        return error_words(errno);
+bool is_read_only(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return false;
     }
-    const bool written = write_all(file.get(), contents) && ::fsync(file.get()) == 0;
-    const int write_error = errno;
-    if (!written || !file.close()) {
-        const int error = written ? errno : write_error;
+    // Root may write anything; the missing permission bits still say what
+    // the player wants.
+    return (status.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+MaybeFailure write_file_atomically(const std::string& path, const std::string& contents) {
+    Result<std::string> followed = link_target(path);
+    if (!followed.ok()) {
+        return followed.failure();
+    }
+    const std::string& target = followed.value();
+    const std::string folder = parent_folder(target);
+    remove_old_temporaries(target);
+    const std::string temporary = temporary_file_name(target);
+    Result<int> opened = open_temporary(temporary);
+    if (!opened.ok()) {
+        return opened.failure();
+    }
+    Descriptor file(opened.value());
+    struct stat status {};
+    const mode_t mode =
+        ::stat(target.c_str(), &status) == 0 ? status.st_mode & 07777 : 0666 & ~creation_mask();
+    int error = 0;
+    if (::fchmod(file.get(), mode) != 0 || !write_all(file.get(), contents) ||
+        ::fsync(file.get()) != 0) {
+        error = errno;
+    } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         ::unlink(temporary.c_str());
-        return error_words(error);
+        return failure(error);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return error_words(error);
-    }
+    // The lock goes with the descriptor, after the rename: a save that
+    // starts meanwhile finds the temporary file gone or still taken.
+    file.close();
     // The rename itself reaches the disk with the folder.
     Descriptor folder_file(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder_file.get() >= 0) {
         ::fsync(folder_file.get());
     }
-    return "";
+    return std::nullopt;
 }

@@ -1,3 +1,4 @@
+// Saving the display page as a PNG file under a name no other file has.
 #include "desktop/screenshot.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "desktop/files.h"
+#include "host/terminal_text.h"
 
 namespace {
 
@@ -16,8 +18,8 @@ namespace {
 constexpr int kMaxTries = 1000;
 constexpr mode_t kPictureFolderMode = 0777;  // less the umask, as any folder
 
-// Writes the PNG into an open file; false with libpng's message.
-bool write_png(std::FILE* file, const PageImage& image, std::string& message) {
+// Writes the PNG into an open file; a failure with libpng's message.
+MaybeFailure write_png(std::FILE* file, const PageImage& image) {
     std::vector<png_byte> colour_map;
     for (uint32_t colour : image.palette) {
         colour_map.push_back(static_cast<png_byte>(colour >> 16));
@@ -33,17 +35,25 @@ bool write_png(std::FILE* file, const PageImage& image, std::string& message) {
     // libpng packs the indexes to 4 bits a pixel for 16 colours.
     const int written = png_image_write_to_stdio(&png, file, 0, image.indexes.data(), image.width,
                                                  colour_map.data());
+    MaybeFailure problem;
     if (written == 0) {
-        message = png.message;
+        problem = Failure{png.message};
     }
     png_image_free(&png);
-    return written != 0;
+    return problem;
 }
 
-// Opens a new file at the first free name; its path in path.
-std::FILE* create_new_file(const std::string& folder, std::time_t now, std::string& path) {
+// A picture file just created, and its path.
+struct NewFile {
+    std::FILE* file;
+    std::string path;
+};
+
+// Opens a new file at the first free name.
+Result<NewFile> create_new_file(const std::string& folder, std::time_t now) {
     std::tm local{};
     localtime_r(&now, &local);
+    std::string path;
     for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
         path = folder + (folder.back() == '/' ? "" : "/") + screenshot_name(local, attempt);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -53,16 +63,15 @@ std::FILE* create_new_file(const std::string& folder, std::time_t now, std::stri
                 const int error = errno;
                 ::close(fd);
                 ::unlink(path.c_str());
-                errno = error;
+                return Failure{printable(path) + ": " + std::strerror(error)};
             }
-            return file;
+            return NewFile{file, path};
         }
         if (errno != EEXIST) {
-            return nullptr;
+            return Failure{printable(path) + ": " + std::strerror(errno)};
         }
     }
-    errno = EEXIST;
-    return nullptr;
+    return Failure{printable(path) + ": " + std::strerror(EEXIST)};
 }
 
 }  // namespace
@@ -79,42 +88,32 @@ std::string screenshot_name(const std::tm& local_time, int try_number) {
     return name;
 }
 
-SavedScreenshot save_screenshot(const PageImage& image, const std::string& folder,
-                                std::time_t now) {
-    SavedScreenshot saved;
+Result<std::string> save_screenshot(const PageImage& image, const std::string& folder,
+                                    std::time_t now) {
     if (folder.empty()) {
-        saved.error = "no folder for screenshots (no home folder; see --screenshot-dir)";
-        return saved;
+        return Failure{"no folder for screenshots (no home folder; see --screenshot-dir)"};
     }
-    saved.error = make_folders(folder, kPictureFolderMode);
-    if (!saved.error.empty()) {
-        saved.error = folder + ": " + saved.error;
-        return saved;
+    if (MaybeFailure problem = make_folders(folder, kPictureFolderMode)) {
+        return Failure{printable(folder) + ": " + problem->message};
     }
-    std::string path;
-    std::FILE* file = create_new_file(folder, now, path);
-    if (file == nullptr) {
-        saved.error = path + ": " + std::strerror(errno);
-        return saved;
+    Result<NewFile> created = create_new_file(folder, now);
+    if (!created.ok()) {
+        return created.failure();
     }
-    std::string message;
-    bool written = write_png(file, image, message);
-    if (std::fflush(file) != 0 && written) {
-        written = false;
-        message = std::strerror(errno);
+    auto [file, path] = created.value();
+    MaybeFailure problem = write_png(file, image);
+    if (std::fflush(file) != 0 && !problem) {
+        problem = Failure{std::strerror(errno)};
     }
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        message = std::strerror(errno);
+    if (std::fclose(file) != 0 && !problem) {
+        problem = Failure{std::strerror(errno)};
     }
-    if (!written) {
+    if (problem) {
         // No half-written picture is left behind.
         ::unlink(path.c_str());
-        saved.error = path + ": " + message;
-        return saved;
+        return Failure{printable(path) + ": " + problem->message};
     }
-    saved.path = path;
-    return saved;
+    return path;
 }
 
 std::string take_screenshot(Screen& screen, const std::string& folder, std::time_t now) {
@@ -122,9 +121,9 @@ std::string take_screenshot(Screen& screen, const std::string& folder, std::time
     if (!image) {
         return "boxing: screenshot not saved: the screen shows no picture yet";
     }
-    SavedScreenshot saved = save_screenshot(*image, folder, now);
-    if (!saved.error.empty()) {
-        return "boxing: screenshot not saved: " + saved.error;
+    const Result<std::string> saved = save_screenshot(*image, folder, now);
+    if (!saved.ok()) {
+        return "boxing: screenshot not saved: " + saved.failure().message;
     }
-    return "boxing: screenshot saved to " + saved.path;
+    return "boxing: screenshot saved to " + printable(saved.value());
 }

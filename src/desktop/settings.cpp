@@ -1,9 +1,12 @@
+// The settings file: its table, reading it, writing it back with the
+// player's own lines kept.
 #include "desktop/settings.h"
 
 #include <charconv>
 #include <optional>
 
 #include "desktop/files.h"
+#include "host/terminal_text.h"
 
 namespace {
 
@@ -21,9 +24,9 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// Stores value into the entry's variable; the reason when it is no value of
-// the entry's type.
-std::optional<std::string> set_value(const SettingEntry& entry, std::string_view value) {
+// Stores value into the entry's variable; a failure that says what was
+// wanted when it is no value of the entry's type.
+MaybeFailure set_value(const SettingEntry& entry, std::string_view value) {
     switch (entry.type) {
         case SettingType::kWholeNumber: {
             int number = 0;
@@ -31,8 +34,8 @@ std::optional<std::string> set_value(const SettingEntry& entry, std::string_view
                 std::from_chars(value.data(), value.data() + value.size(), number);
             if (problem != std::errc() || end != value.data() + value.size() ||
                 number < entry.minimum || number > entry.maximum) {
-                return "a whole number from " + std::to_string(entry.minimum) + " to " +
-                       std::to_string(entry.maximum);
+                return Failure{"a whole number from " + std::to_string(entry.minimum) + " to " +
+                               std::to_string(entry.maximum)};
             }
             *entry.whole_number = number;
             return std::nullopt;
@@ -42,15 +45,15 @@ std::optional<std::string> set_value(const SettingEntry& entry, std::string_view
                 *entry.true_false = value == "true";
                 return std::nullopt;
             }
-            return std::string("true or false");
+            return Failure{"true or false"};
         case SettingType::kFolder:
             if (value.empty() || value.front() == '/' || value == "~" || value.starts_with("~/")) {
                 *entry.folder = value;
                 return std::nullopt;
             }
-            return std::string("an absolute folder, one starting with ~/, or nothing");
+            return Failure{"an absolute folder, one starting with ~/, or nothing"};
     }
-    return std::string("no value");
+    return Failure{"no value"};
 }
 
 std::string value_text(const SettingEntry& entry) {
@@ -106,6 +109,7 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         set_value(entry, entry.default_value);
     }
     std::vector<std::string> problems;
+    BindingsReader bindings;
     int line_number = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -115,7 +119,7 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         if (line.empty() || line.front() == '#') {
             continue;
         }
-        const std::string where = file_name + ":" + std::to_string(line_number) + ": ";
+        const std::string where = printable(file_name) + ":" + std::to_string(line_number) + ": ";
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
             problems.push_back(where + "not a 'key = value' line, ignored");
@@ -123,32 +127,126 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         }
         const std::string_view key = trimmed(line.substr(0, equals));
         const std::string_view value = trimmed(line.substr(equals + 1));
-        const SettingEntry* entry = find_entry(table, key);
-        if (entry == nullptr) {
-            problems.push_back(where + "unknown setting '" + std::string(key) + "', ignored");
+        if (BindingsReader::is_binding_key(key)) {
+            const std::string problem = bindings.read(key, value);
+            if (!problem.empty()) {
+                problems.push_back(where + problem);
+            }
             continue;
         }
-        if (std::optional<std::string> wanted = set_value(*entry, value)) {
-            problems.push_back(where + "invalid " + std::string(key) + " '" + std::string(value) +
-                               "' (" + *wanted + "), ignored");
+        const SettingEntry* entry = find_entry(table, key);
+        if (entry == nullptr) {
+            problems.push_back(where + "unknown setting '" + printable(key) + "', ignored");
+            continue;
+        }
+        if (MaybeFailure wanted = set_value(*entry, value)) {
+            problems.push_back(where + "invalid " + printable(key) + " '" + printable(value) +
+                               "' (" + wanted->message + "), ignored");
         }
     }
+    settings.bindings = bindings.bindings();
     return problems;
 }
 
-std::string write_settings(const Settings& settings) {
+namespace {
+
+constexpr std::string_view kBindingsComment =
+    "The keys and pad buttons of each key the game reads, several to a line\n"
+    "# (\"Left, Pad.DpadLeft\"); a key is named by its place on a US keyboard.";
+
+// One line of the file as the program writes it: the table's settings,
+// each with its comment, then the bindings, under one comment for all.
+struct SettingLine {
+    std::string key;
+    std::string value;
+    std::string_view comment;
+};
+
+std::vector<SettingLine> setting_lines(const Settings& settings) {
     Settings copy = settings;
+    std::vector<SettingLine> lines;
+    for (const SettingEntry& entry : setting_table(copy)) {
+        lines.push_back({std::string(entry.name), value_text(entry), entry.comment});
+    }
+    for (BindingLine& binding : binding_lines(settings.bindings)) {
+        lines.push_back({std::move(binding.key), std::move(binding.value), {}});
+    }
+    return lines;
+}
+
+std::string line_text(const SettingLine& line) {
+    return line.key + (line.value.empty() ? " =" : " = " + line.value);
+}
+
+// The comment written before a line added to the file: its own, or the
+// bindings' one before the first binding added.
+std::string comment_before(const SettingLine& line, bool& bindings_comment_written) {
+    if (!line.comment.empty()) {
+        return "\n# " + std::string(line.comment) + "\n";
+    }
+    if (bindings_comment_written) {
+        return {};
+    }
+    bindings_comment_written = true;
+    return "\n# " + std::string(kBindingsComment) + "\n";
+}
+
+}  // namespace
+
+std::string write_settings(const Settings& settings) {
     std::string text =
         "# The settings of boxing, written when it ends. \"key = value\" lines; a line\n"
         "# starting with # is a comment. Command-line options win for one run.\n";
-    for (const SettingEntry& entry : setting_table(copy)) {
-        text += "\n# ";
-        text += entry.comment;
-        text += "\n";
-        const std::string value = value_text(entry);
-        text += std::string(entry.name) + (value.empty() ? " =\n" : " = " + value + "\n");
+    bool bindings_comment_written = false;
+    for (const SettingLine& line : setting_lines(settings)) {
+        text += comment_before(line, bindings_comment_written) + line_text(line) + "\n";
     }
     return text;
+}
+
+std::string updated_settings_text(std::string_view text, const Settings& was, const Settings& now) {
+    const std::vector<SettingLine> old_lines = setting_lines(was);
+    const std::vector<SettingLine> new_lines = setting_lines(now);
+    std::vector<bool> in_file(new_lines.size(), false);
+    std::string result;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view whole = text.substr(0, end);
+        const bool has_end = end != std::string_view::npos;
+        text = has_end ? text.substr(end + 1) : std::string_view();
+        const std::string_view line = trimmed(whole);
+        const size_t equals = line.find('=');
+        size_t index = new_lines.size();
+        if (!line.empty() && line.front() != '#' && equals != std::string_view::npos) {
+            const std::string_view key = trimmed(line.substr(0, equals));
+            for (size_t i = 0; i < new_lines.size(); ++i) {
+                index = new_lines[i].key == key ? i : index;
+            }
+        }
+        std::string kept(whole);
+        if (index < new_lines.size()) {
+            in_file[index] = true;
+            if (new_lines[index].value != old_lines[index].value) {
+                kept = line_text(new_lines[index]) + (whole.ends_with('\r') ? "\r" : "");
+            }
+        }
+        result += kept;
+        if (has_end) {
+            result += '\n';
+        }
+    }
+    bool bindings_comment_written = false;
+    for (size_t i = 0; i < new_lines.size(); ++i) {
+        if (in_file[i] || new_lines[i].value == old_lines[i].value) {
+            continue;
+        }
+        if (!result.empty() && !result.ends_with('\n')) {
+            result += '\n';
+        }
+        result +=
+            comment_before(new_lines[i], bindings_comment_written) + line_text(new_lines[i]) + "\n";
+    }
+    return result;
 }
 
 Settings settings_for_run(const Settings& remembered, const CommandLine& options) {
@@ -186,30 +284,46 @@ SettingsFile load_settings_file(const std::string& path) {
         file.problems.push_back("boxing: no home folder: the settings are not remembered");
         return file;
     }
-    const FileText read = read_small_file(path, kMaxSettingsBytes);
-    file.existed = !read.missing;
-    if (!read.ok() && !read.missing) {
+    const Result<std::optional<std::string>> read = read_small_file(path, kMaxSettingsBytes);
+    if (!read.ok()) {
+        file.existed = true;
         file.writable = false;
-        file.problems.push_back("boxing: cannot read " + path + ": " + read.error +
-                                "; playing with the default settings");
+        file.problems.push_back("boxing: cannot read " + printable(path) + ": " +
+                                read.failure().message + "; playing with the default settings");
+    } else if (read.value()) {
+        file.existed = true;
+        file.text = *read.value();
     }
-    for (std::string& problem : read_settings(read.text, path, file.settings)) {
+    for (std::string& problem : read_settings(file.text, path, file.settings)) {
         file.problems.push_back("boxing: " + problem);
     }
     return file;
 }
 
-std::string save_settings_file(const SettingsFile& file, const Settings& settings) {
-    const std::string text = write_settings(settings);
-    if (!file.writable || (file.existed && text == write_settings(file.settings))) {
-        return "";
+MaybeFailure save_settings_file(SettingsFile& file, const Settings& settings) {
+    if (!file.writable) {
+        return std::nullopt;
     }
-    std::string error = make_folders(parent_folder(file.path), kSettingsFolderMode);
-    if (error.empty()) {
-        error = write_file_atomically(file.path, text);
+    const std::string text = file.existed
+                                 ? updated_settings_text(file.text, file.settings, settings)
+                                 : write_settings(settings);
+    if (file.existed && text == file.text) {
+        return std::nullopt;
     }
-    if (error.empty()) {
-        return "";
+    if (file.existed && is_read_only(file.path)) {
+        return Failure{printable(file.path) +
+                       " is read-only: the settings of this run are not saved"};
     }
-    return "boxing: cannot save the settings in " + file.path + ": " + error;
+    MaybeFailure problem = make_folders(parent_folder(file.path), kSettingsFolderMode);
+    if (!problem) {
+        problem = write_file_atomically(file.path, text);
+    }
+    if (!problem) {
+        // A later save in the same run changes this text in its turn.
+        file.settings = settings;
+        file.text = text;
+        file.existed = true;
+        return std::nullopt;
+    }
+    return Failure{"cannot save the settings in " + printable(file.path) + ": " + problem->message};
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "host/bindings.h"
+#include "host/failure.h"
 #include "present/display_settings.h"
 
 // What the program remembers between runs, in the settings file: plain
@@ -14,6 +16,8 @@ struct Settings {
     // Where Print Screen saves its pictures: an absolute folder, or one
     // starting with "~/"; empty for the pictures folder's Boxing folder.
     std::string screenshot_dir;
+    // The keys and pad buttons of each game key ("bind.left = ..." lines).
+    Bindings bindings = Bindings::defaults();
 };
 
 enum class SettingType { kWholeNumber, kTrueFalse, kFolder };
@@ -45,6 +49,13 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
 // The settings file's text for settings: every entry with its comment.
 std::string write_settings(const Settings& settings);
 
+// The text of a settings file after a run, from text as it was read into
+// `was`: each line of a setting whose value changed says the new value, a
+// changed setting the file lacks is added at the end with its comment, and
+// every other line (comments, unknown keys, bad lines, blank lines) stays as
+// it was, in its place.
+std::string updated_settings_text(std::string_view text, const Settings& was, const Settings& now);
+
 // The settings for one run: the remembered ones, with what the command line
 // gives in their place.
 Settings settings_for_run(const Settings& remembered, const CommandLine& options);
@@ -61,6 +72,7 @@ struct SettingsFile {
     std::string path;  // empty: no home folder to keep one in
     Settings settings;
     bool existed = false;
+    std::string text;  // as it was read
     // False after a read error: a file that could not be read is left alone.
     bool writable = true;
     // Lines for standard error.
@@ -72,6 +84,8 @@ struct SettingsFile {
 SettingsFile load_settings_file(const std::string& path);
 
 // Writes settings to the file when they differ from what was read (or there
-// was no file), creating its folders with mode 0700. The problem line, or
-// empty.
-std::string save_settings_file(const SettingsFile& file, const Settings& settings);
+// was no file), creating its folders with mode 0700, keeping the player's
+// own lines (updated_settings_text) and replacing the file atomically
+// through its links (write_file_atomically). A file the player made
+// read-only is left alone, with a failure that says so.
+MaybeFailure save_settings_file(SettingsFile& file, const Settings& settings);

@@ -1,3 +1,5 @@
+// The stop signals: handlers that note SIGTERM, SIGINT and SIGHUP for the host
+// loop, and SIGPIPE ignored.
 #include "desktop/stop_signals.h"
 
 #include <atomic>
@@ -16,10 +18,18 @@ extern "C" void note_stop_signal(int signal_number) {
 }  // namespace
 
 StopSignals::StopSignals() {
-    received_signal.store(0);
+    bool outermost = true;
+    for (size_t index = 0; index < kHandled.size(); ++index) {
+        sigaction(kHandled[index], nullptr, &previous_[index]);
+        outermost = outermost && previous_[index].sa_handler != &note_stop_signal;
+    }
+    // Inside another StopSignals (main's, made first thing) a signal that
+    // came before is kept for this one to see.
+    if (outermost) {
+        received_signal.store(0);
+    }
     for (size_t index = 0; index < kHandled.size(); ++index) {
         const int signal_number = kHandled[index];
-        sigaction(signal_number, nullptr, &previous_[index]);
         if (previous_[index].sa_handler == SIG_IGN) {
             continue;
         }

@@ -14,8 +14,10 @@
 // of a shell without job control).
 //
 // The handlers only note the signal in an atomic word; the host loop looks at
-// it. One StopSignals at a time; it puts the dispositions it found back when
-// it goes.
+// it. main makes one first thing, so that no stop signal finds the default
+// action in place while the program starts; the host's own one inside it
+// sees a signal that came before it. Each puts the dispositions it found
+// back when it goes.
 class StopSignals {
   public:
     StopSignals();

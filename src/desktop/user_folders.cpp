@@ -1,3 +1,5 @@
+// The user's folders: home, the configuration folder and the pictures folder,
+// after the XDG conventions.
 #include "desktop/user_folders.h"
 
 #include <pwd.h>
@@ -120,11 +122,13 @@ UserFolders user_folders() {
     folders.config_home = config_home_folder(std::getenv("XDG_CONFIG_HOME"), folders.home);
     folders.pictures = joined(folders.home, "Pictures");
     if (!folders.config_home.empty()) {
-        const FileText user_dirs =
+        const Result<std::optional<std::string>> user_dirs =
             read_small_file(joined(folders.config_home, "user-dirs.dirs"), kMaxUserDirsBytes);
-        if (std::optional<std::string> pictures =
-                pictures_folder_in_user_dirs(user_dirs.text, folders.home)) {
-            folders.pictures = *pictures;
+        if (user_dirs.ok() && user_dirs.value()) {
+            if (std::optional<std::string> pictures =
+                    pictures_folder_in_user_dirs(*user_dirs.value(), folders.home)) {
+                folders.pictures = *pictures;
+            }
         }
     }
     return folders;

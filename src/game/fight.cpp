@@ -176,6 +176,8 @@ void run_fight(Game& game) {
     c.opponent_stamina = 200;
     game.check(102);
     game.pacer.begin(PaceLoop::kFightPass);
+    // Until the end, the round breaks and the last key included.
+    game.console.input_context.store(InputContext::kFight, std::memory_order_relaxed);
     for (;;) {
         fight_pass(game);
     }

@@ -137,6 +137,7 @@ void create_boxer(Game& game) {
     clear(game);
     game.check(57);
     game.pacer.begin(PaceLoop::kMenuPass);
+    game.console.input_context.store(InputContext::kCreation, std::memory_order_relaxed);
     do {
         game.console.just_slept = game.pacer.pass(PaceLoop::kMenuPass);
         game.check(58);
@@ -183,5 +184,6 @@ void create_boxer(Game& game) {
         creation_key(game, 73, "6", c.player_super > 0, c.player_super, -5, 1);
         game.check(74);
     } while (c.key_text != "0");
+    game.console.input_context.store(InputContext::kMenu, std::memory_order_relaxed);
     game.check(75);
 }

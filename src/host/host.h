@@ -8,8 +8,11 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "host/bindings.h"
+#include "host/controls_screen.h"
 #include "host/host_event.h"
 #include "host/key_repeat.h"
+#include "host/pad_input.h"
 #include "present/display_settings.h"
 #include "present/refresh.h"
 #include "present/window_dialogs.h"
@@ -69,6 +72,28 @@ class Host {
     bool route(const HostEvent& event, uint32_t now);
     // The repeats of a held key that are due by now.
     void repeat_keys(uint32_t now);
+    // Called before each event pass: true when this pass should refresh the
+    // window as well, because a key went to the game a pass or two ago and
+    // its picture is likely drawn by now (the refresh pass right after a
+    // key often comes before the game has drawn it). Only after keys, so the
+    // idle loop does no more than before.
+    bool take_refresh_soon();
+
+    // Each event pass: the inputs held on the platform's pads, pressed and
+    // released as the keys they stand for on the screen the script is at.
+    void route_pad(const PadHeld& held, uint32_t now);
+
+    // Which keys and pad buttons act as each game key.
+    const Bindings& bindings() const { return bindings_; }
+    void set_bindings(const Bindings& bindings) { bindings_ = bindings; }
+    // The controls screen changed the bindings: the platform keeps them.
+    std::function<void(const Bindings&)> on_bindings_changed;
+
+    // The controls screen (F1, or the pad's Back held for kControlsHold ms)
+    // holds the game as Pause does while it is open.
+    static constexpr uint32_t kControlsHold = 1000;
+    const ControlsScreen& controls() const { return controls_; }
+    void open_controls();
 
     // Shutdown: the program thread is to stop at its next checkpoint or
     // wait, and a dialog still open (or asked from now on) is answered No so
@@ -87,12 +112,32 @@ class Host {
 
   private:
     void key_down(int key, uint32_t text, bool alt);
+    // A key of the game pressed, whatever the device: full screen, the
+    // screenshot, or a key for the keyboard or the open dialog.
+    void press(const KeyAction& action, uint32_t now);
+    void release(int key);
+    void press_pad_keys(const PadHeld& held, uint32_t now);
+    void close_controls(const PadHeld& pad_held);
     void click(int x, int y);
 
     WindowDialogs dialogs_;
     Console console_;
     Keyboard keyboard_;
     KeyRepeat key_repeat_;
+    Bindings bindings_ = Bindings::defaults();
+    PadKeys pad_keys_;
+    PadHeld pad_held_{};
+    ControlsScreen controls_;
+    // Event passes still to refresh after the last key that reached the game.
+    int refresh_soon_passes_ = 0;
+    // The pad's Back: held since when, and whether this hold opened the
+    // controls screen (then it is no Pause on release).
+    bool back_held_ = false;
+    bool back_opened_controls_ = false;
+    uint32_t back_down_since_ = 0;
+    // The platform's key of each key down that went to the game as another
+    // key (by its binding), and that key: its release releases the same.
+    std::vector<std::pair<int, int>> bound_keys_;
     std::unique_ptr<DisplayRefresh> refresh_;
     int exit_code_ = 0;
     std::string failure_message_;

@@ -26,17 +26,21 @@ struct HostEvent {
     uint32_t text = 0;
     // Alt was held when the key went down, as the key event itself says.
     bool alt = false;
+    // The key in the same place on a US keyboard, which bindings go by (0:
+    // the platform cannot tell, the key itself).
+    int place = 0;
     int x = 0;
     int y = 0;
     bool on = false;
     bool caps_lock = false;
     bool num_lock = false;
 
-    static HostEvent key_down(int key, uint32_t text, bool alt) {
+    static HostEvent key_down(int key, uint32_t text, bool alt, int place = 0) {
         HostEvent event{Kind::kKeyDown};
         event.key = key;
         event.text = text;
         event.alt = alt;
+        event.place = place;
         return event;
     }
     static HostEvent key_up(int key) {

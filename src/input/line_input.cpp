@@ -123,12 +123,31 @@ void wait_for_one_refresh(Console& console) {
     }
 }
 
+// input_values says what it types into for as long as it runs.
+class TypingContext {
+  public:
+    TypingContext(Console& console, std::span<const InputTarget> targets)
+        : context_(console.input_context), before_(context_.load(std::memory_order_relaxed)) {
+        const bool text = !targets.empty() && (targets.front().type_code & kInputText) != 0;
+        context_.store(text ? InputContext::kTypingText : InputContext::kTypingNumber,
+                       std::memory_order_relaxed);
+    }
+    ~TypingContext() { context_.store(before_, std::memory_order_relaxed); }
+    TypingContext(const TypingContext&) = delete;
+    TypingContext& operator=(const TypingContext&) = delete;
+
+  private:
+    std::atomic<InputContext>& context_;
+    InputContext before_;
+};
+
 }  // namespace
 
 void input_values(Console& console, std::span<const InputTarget> targets, bool line_end) {
     if (console.errors.pending()) {
         return;
     }
+    const TypingContext typing(console, targets);
     Screen& screen = console.screen;
     if (screen.page(screen.active_handle()) == nullptr) {
         return;  // no display mode yet: nothing to type on

@@ -47,7 +47,7 @@ int start_factor(int requested, Size page, Size desktop) {
     }
     if (requested <= 0) {
         Size room{desktop.width * 9 / 10, desktop.height * 9 / 10};
-        return std::max(largest_factor(page, room), 1);
+        return std::clamp(largest_factor(page, room), 1, 8);  // the factors --scale allows
     }
     // A window larger than the desktop is never what the player wants: a
     // factor saved on a larger monitor shrinks to this one.

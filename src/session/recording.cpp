@@ -1,3 +1,5 @@
+// The recording file's lines: writing each entry, and reading a file back one
+// line at a time with every check a replay relies on.
 #include "session/recording.h"
 
 #include <algorithm>
@@ -11,6 +13,10 @@
 #include <locale>
 #include <sstream>
 
+#include <sys/stat.h>
+
+#include "host/terminal_text.h"
+
 namespace {
 
 constexpr std::string_view kFormatName = "boxing-recording";
@@ -18,7 +24,9 @@ constexpr std::string_view kFormatName = "boxing-recording";
 // UTF-8 is at most 765 bytes), short enough that no file can make a reader
 // hold more than this of a line.
 constexpr size_t kLongestLine = 4096;
+constexpr size_t kReadBlock = 65536;
 constexpr double kSecondsInADay = 86400;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string not_a_recording() {
     return "not a boxing recording (the first line must be '" + std::string(kFormatName) + " " +
@@ -72,229 +80,11 @@ bool parse_number(std::string_view text, double& value) {
     return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 
-std::string quoted(std::string_view text) {
+std::string in_quotes(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 2);
     result.append(1, '\'').append(text).append(1, '\'');
     return result;
-}
-
-// Reads the lines of a recording one at a time and checks their order.
-class Reader {
-  public:
-    explicit Reader(std::string name) : name_(std::move(name)) {}
-
-    // false when the line is wrong (error() then says why).
-    bool take(std::string_view line);
-    // false when the file stops where it may not.
-    bool finish();
-
-    Recording& recording() { return recording_; }
-    const std::string& error() const { return error_; }
-    size_t line_number() const { return number_; }
-    void fail_at(size_t number, const std::string& problem) {
-        error_ = name_ + ":" + std::to_string(number) + ": " + problem;
-    }
-
-  private:
-    enum class Part { kHeader, kProgram, kEvents, kOutcome, kAfterEnd };
-
-    bool fail(const std::string& problem) {
-        fail_at(number_, problem);
-        return false;
-    }
-    bool take_header(const std::vector<std::string_view>& w);
-    bool take_seed(const std::vector<std::string_view>& w);
-    bool take_event(const std::vector<std::string_view>& w);
-    bool take_end(const std::vector<std::string_view>& w);
-    bool position(std::string_view what, std::string_view step, std::string_view line,
-                  ScriptPosition& at);
-    bool byte(std::string_view what, std::string_view text, uint8_t& value);
-
-    std::string name_;
-    Recording recording_;
-    Part part_ = Part::kHeader;
-    size_t number_ = 0;
-    std::string error_;
-};
-
-bool Reader::take(std::string_view line) {
-    ++number_;
-    if (part_ == Part::kHeader) {
-        return take_header(words(line));
-    }
-    if (line.empty()) {
-        return fail("an empty line");
-    }
-    for (char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return fail("a control character in the line");
-        }
-    }
-    const std::vector<std::string_view> w = words(line);
-    switch (part_) {
-        case Part::kProgram:
-            if (w[0] != "program" || w.size() != 2 || w[1].empty()) {
-                return fail("the second line must be 'program VERSION'");
-            }
-            recording_.program_version = std::string(w[1]);
-            part_ = Part::kEvents;
-            return true;
-        case Part::kAfterEnd:
-            return fail("a line after the end line");
-        case Part::kHeader:
-        case Part::kEvents:
-        case Part::kOutcome:
-            break;
-    }
-    if (w[0] == "outcome") {
-        if (w.size() < 2) {
-            return fail("'outcome' needs its text");
-        }
-        recording_.outcome.push_back(std::string(line.substr(w[0].size() + 1)));
-        part_ = Part::kOutcome;
-        return true;
-    }
-    if (w[0] == "end") {
-        return take_end(w);
-    }
-    if (part_ == Part::kOutcome) {
-        return fail(quoted(w[0]) + " after the outcome");
-    }
-    if (w[0] == "seed") {
-        return take_seed(w);
-    }
-    if (w[0] == "key" || w[0] == "wait") {
-        return take_event(w);
-    }
-    return fail("unknown entry " + quoted(w[0]));
-}
-
-bool Reader::take_header(const std::vector<std::string_view>& w) {
-    int version = 0;
-    if (w[0] != kFormatName || w.size() != 2 || !parse_number(w[1], version) || version < 1) {
-        return fail(not_a_recording());
-    }
-    if (version > kRecordingFormatVersion) {
-        return fail("format version " + std::to_string(version) +
-                    " is newer than this program reads (" +
-                    std::to_string(kRecordingFormatVersion) + ")");
-    }
-    part_ = Part::kProgram;
-    return true;
-}
-
-bool Reader::take_seed(const std::vector<std::string_view>& w) {
-    if (recording_.seed || !recording_.events.empty()) {
-        return fail("a second seed");
-    }
-    double seconds = 0;
-    if (w.size() != 2 || !parse_number(w[1], seconds)) {
-        return fail("'seed' needs one number");
-    }
-    if (!(seconds >= 0 && seconds <= kSecondsInADay)) {
-        return fail("seed " + std::string(w[1]) + " is not a time of day in seconds");
-    }
-    recording_.seed = seconds;
-    return true;
-}
-
-bool Reader::position(std::string_view what, std::string_view step, std::string_view line,
-                      ScriptPosition& at) {
-    if (!parse_number(step, at.step)) {
-        return fail("bad step " + quoted(step) + " in " + quoted(what));
-    }
-    if (!parse_number(line, at.line)) {
-        return fail("bad statement number " + quoted(line) + " in " + quoted(what));
-    }
-    const std::vector<RecordedEvent>& events = recording_.events;
-    if (!events.empty() && at.step < events.back().at.step) {
-        return fail("step " + std::string(step) + " comes before the step of an entry above (" +
-                    std::to_string(events.back().at.step) + ")");
-    }
-    return true;
-}
-
-bool Reader::byte(std::string_view what, std::string_view text, uint8_t& value) {
-    unsigned number = 0;
-    if (!parse_number(text, number) || number > 255) {
-        return fail("bad " + std::string(what) + " " + quoted(text) + " in 'key': a byte, 0-255");
-    }
-    value = static_cast<uint8_t>(number);
-    return true;
-}
-
-bool Reader::take_event(const std::vector<std::string_view>& w) {
-    if (!recording_.seed) {
-        return fail(quoted(w[0]) + " before the seed");
-    }
-    RecordedEvent event;
-    if (w[0] == "key") {
-        if (w.size() != 6) {
-            return fail("'key' needs five numbers: step, statement, character, scan, milliseconds");
-        }
-        event.kind = RecordedEvent::Kind::kKey;
-        if (!position(w[0], w[1], w[2], event.at) ||
-            !byte("character", w[3], event.key.character) || !byte("scan", w[4], event.key.scan)) {
-            return false;
-        }
-    } else {
-        if (w.size() != 5) {
-            return fail("'wait' needs four numbers: step, statement, timed (0 or 1), milliseconds");
-        }
-        event.kind = RecordedEvent::Kind::kWait;
-        if (!position(w[0], w[1], w[2], event.at)) {
-            return false;
-        }
-        if (w[3] != "0" && w[3] != "1") {
-            return fail("bad timed " + quoted(w[3]) + " in 'wait': 0 or 1");
-        }
-        event.timed = w[3] == "1";
-    }
-    if (!parse_number(w.back(), event.ms)) {
-        return fail("bad milliseconds " + quoted(w.back()) + " in " + quoted(w[0]));
-    }
-    recording_.events.push_back(event);
-    return true;
-}
-
-bool Reader::take_end(const std::vector<std::string_view>& w) {
-    if (w.size() != 4 || (w[3] != "game-over" && w[3] != "stopped")) {
-        return fail("'end' needs a step, a statement and 'game-over' or 'stopped'");
-    }
-    RecordedEnd end;
-    if (!position(w[0], w[1], w[2], end.at)) {
-        return false;
-    }
-    end.game_over = w[3] == "game-over";
-    if (end.game_over && part_ != Part::kOutcome) {
-        return fail("'end game-over' without the outcome before it");
-    }
-    if (!end.game_over && part_ == Part::kOutcome) {
-        return fail("'end stopped' after the outcome");
-    }
-    recording_.end = end;
-    part_ = Part::kAfterEnd;
-    return true;
-}
-
-bool Reader::finish() {
-    switch (part_) {
-        case Part::kHeader:
-            fail_at(1, "empty, not a boxing recording");
-            return false;
-        case Part::kProgram:
-            fail_at(2, "the program line is missing");
-            return false;
-        case Part::kOutcome:
-            fail_at(number_, "the outcome has no end line after it (the file is cut short)");
-            return false;
-        case Part::kEvents:
-        case Part::kAfterEnd:
-            return true;
-    }
-    return true;
 }
 
 // The shortest text with a point that reads back as the same double (a seed
@@ -346,91 +136,369 @@ std::string end_line(const RecordedEnd& end) {
     return "end " + position_text(end.at) + (end.game_over ? " game-over\n" : " stopped\n");
 }
 
-RecordingRead read_recording(std::FILE* file, const std::string& name) {
-    Reader reader(name);
-    RecordingRead read;
-    std::string line;
-    bool too_long = false;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        if (c != '\n') {
-            if (line.size() == kLongestLine) {
-                too_long = true;
-                break;
-            }
-            line += static_cast<char>(c);
-            continue;
-        }
-        if (!reader.take(line)) {
-            read.error = reader.error();
-            return read;
-        }
-        line.clear();
-    }
-    const size_t next = reader.line_number() + 1;
-    if (too_long) {
-        reader.fail_at(next, next == 1
-                                 ? not_a_recording()
-                                 : "a line longer than " + std::to_string(kLongestLine) + " bytes");
-    } else if (std::ferror(file)) {
-        read.error = name + ": cannot be read: " + std::strerror(errno);
-        return read;
-    } else if (!line.empty()) {
-        reader.fail_at(next, "the last line has no line end (the file is cut short)");
-    } else if (reader.finish()) {
-        read.recording = std::move(reader.recording());
-        return read;
-    }
-    read.error = reader.error();
-    return read;
-}
-
-RecordingRead load_recording(const std::string& path) {
+Result<std::unique_ptr<RecordingReader>> RecordingReader::open(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "re");
     if (file == nullptr) {
-        RecordingRead read;
-        read.error = path + ": cannot be opened: " + std::strerror(errno);
-        return read;
+        return Failure{printable(path) + ": cannot be opened: " + std::strerror(errno)};
     }
-    RecordingRead read = read_recording(file, path);
-    std::fclose(file);
-    return read;
+    return std::make_unique<RecordingReader>(file, path);
 }
 
-std::unique_ptr<RecordingFile> RecordingFile::create(const std::string& path,
-                                                     std::string_view program_version,
-                                                     std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "we");
-    if (file == nullptr) {
-        error = path + ": cannot be created: " + std::strerror(errno);
-        return nullptr;
-    }
-    const std::string header = header_lines(program_version);
-    if (std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
-        std::fflush(file) != 0) {
-        error = path + ": cannot be written: " + std::strerror(errno);
-        std::fclose(file);
-        return nullptr;
-    }
-    return std::make_unique<RecordingFile>(file, path);
-}
+RecordingReader::RecordingReader(std::FILE* file, std::string name)
+    : file_(file), name_(std::move(name)) {}
 
-RecordingFile::~RecordingFile() {
+RecordingReader::~RecordingReader() {
     std::fclose(file_);
 }
 
-bool RecordingFile::write(const std::string& lines) {
-    if (failed_) {
+bool RecordingReader::regular_file() const {
+    struct stat status {};
+    return ::fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+Failure RecordingReader::failure(const std::string& problem) const {
+    return Failure{printable(name_) + ":" + std::to_string(number_) + ": " + problem};
+}
+
+int RecordingReader::next_byte() {
+    if (taken_ == buffered_) {
+        if (buffer_.empty()) {
+            buffer_.resize(kReadBlock);
+        }
+        buffered_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        taken_ = 0;
+        if (buffered_ == 0) {
+            return EOF;
+        }
+    }
+    return static_cast<unsigned char>(buffer_[taken_++]);
+}
+
+void RecordingReader::strip_line_end_marks() {
+    // A file that went through a Windows editor keeps its CRLF ends and its
+    // byte-order mark.
+    if (!line_.empty() && line_.back() == '\r') {
+        line_.pop_back();
+    }
+    if (number_ == 1 && line_.starts_with(kByteOrderMark)) {
+        line_.erase(0, kByteOrderMark.size());
+    }
+}
+
+Result<std::optional<std::string>> RecordingReader::read_line() {
+    line_.clear();
+    for (int c = next_byte(); c != EOF; c = next_byte()) {
+        if (c == '\n') {
+            ++number_;
+            strip_line_end_marks();
+            return std::optional<std::string>(line_);
+        }
+        if (line_.size() == kLongestLine) {
+            ++number_;
+            return failure(number_ == 1
+                               ? not_a_recording()
+                               : "a line longer than " + std::to_string(kLongestLine) + " bytes");
+        }
+        line_ += static_cast<char>(c);
+    }
+    if (std::ferror(file_)) {
+        return Failure{printable(name_) + ": cannot be read: " + std::strerror(errno)};
+    }
+    if (!line_.empty()) {
+        ++number_;
+        // The header is written in one go: a first or second line without
+        // its end is read as it is.
+        if (number_ <= 2) {
+            strip_line_end_marks();
+            return std::optional<std::string>(line_);
+        }
+        cut_line_ = number_;
+    }
+    return std::optional<std::string>();
+}
+
+MaybeFailure RecordingReader::start() {
+    while (part_ != Part::kEvents && part_ != Part::kAfterEnd) {
+        Result<std::optional<std::string>> line = read_line();
+        if (!line.ok()) {
+            return line.failure();
+        }
+        if (!line.value()) {
+            if (MaybeFailure problem = finish()) {
+                return problem;
+            }
+            over_ = true;
+            return std::nullopt;
+        }
+        Result<std::optional<RecordingEntry>> entry = take(*line.value());
+        if (!entry.ok()) {
+            return entry.failure();
+        }
+        if (entry.value()) {
+            pending_ = entry.value();
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+Result<RecordingEntry> RecordingReader::next() {
+    if (pending_) {
+        RecordingEntry entry = *pending_;
+        pending_.reset();
+        return entry;
+    }
+    while (!over_) {
+        Result<std::optional<std::string>> line = read_line();
+        if (!line.ok()) {
+            return line.failure();
+        }
+        if (!line.value()) {
+            over_ = true;
+            if (MaybeFailure problem = finish()) {
+                return *problem;
+            }
+            break;
+        }
+        Result<std::optional<RecordingEntry>> entry = take(*line.value());
+        if (!entry.ok()) {
+            return entry.failure();
+        }
+        if (entry.value()) {
+            return *entry.value();
+        }
+    }
+    return RecordingEntry{};
+}
+
+Result<std::optional<RecordingEntry>> RecordingReader::take(std::string_view line) {
+    const std::vector<std::string_view> w = words(line);
+    if (part_ == Part::kHeader) {
+        int version = 0;
+        if (w[0] != kFormatName || w.size() != 2 || !parse_number(w[1], version) || version < 1) {
+            return failure(not_a_recording());
+        }
+        if (version > kRecordingFormatVersion) {
+            return failure("format version " + std::to_string(version) +
+                           " is newer than this program reads (" +
+                           std::to_string(kRecordingFormatVersion) + ")");
+        }
+        part_ = Part::kProgram;
+        return std::optional<RecordingEntry>();
+    }
+    if (line.empty()) {
+        return failure("an empty line");
+    }
+    for (char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return failure("a control character in the line");
+        }
+    }
+    switch (part_) {
+        case Part::kProgram:
+            if (w[0] != "program" || w.size() != 2 || w[1].empty()) {
+                return failure("the second line must be 'program VERSION'");
+            }
+            program_version_ = std::string(w[1]);
+            part_ = Part::kSeed;
+            return std::optional<RecordingEntry>();
+        case Part::kAfterEnd:
+            return failure("a line after the end line");
+        case Part::kHeader:
+        case Part::kSeed:
+        case Part::kEvents:
+        case Part::kOutcome:
+            break;
+    }
+    if (w[0] == "outcome") {
+        if (w.size() < 2) {
+            return failure("'outcome' needs its text");
+        }
+        if (++outcome_lines_ > kMostOutcomeLines) {
+            return failure("more than " + std::to_string(kMostOutcomeLines) + " outcome lines");
+        }
+        part_ = Part::kOutcome;
+        RecordingEntry entry;
+        entry.kind = RecordingEntry::Kind::kOutcome;
+        entry.outcome = std::string(line.substr(w[0].size() + 1));
+        return std::optional<RecordingEntry>(std::move(entry));
+    }
+    if (w[0] == "end") {
+        return take_end(w);
+    }
+    if (part_ == Part::kOutcome) {
+        return failure(in_quotes(printable(w[0])) + " after the outcome");
+    }
+    if (w[0] == "seed") {
+        return take_seed(w);
+    }
+    if (w[0] == "key" || w[0] == "wait") {
+        return take_event(w);
+    }
+    return failure("unknown entry " + in_quotes(printable(w[0])));
+}
+
+Result<std::optional<RecordingEntry>> RecordingReader::take_seed(
+    const std::vector<std::string_view>& w) {
+    if (part_ != Part::kSeed) {
+        return failure("a second seed");
+    }
+    double seconds = 0;
+    if (w.size() != 2 || !parse_number(w[1], seconds)) {
+        return failure("'seed' needs one number");
+    }
+    if (!(seconds >= 0 && seconds <= kSecondsInADay)) {
+        return failure("seed " + std::string(w[1]) + " is not a time of day in seconds");
+    }
+    seed_ = seconds;
+    part_ = Part::kEvents;
+    return std::optional<RecordingEntry>();
+}
+
+MaybeFailure RecordingReader::position(std::string_view what, std::string_view step,
+                                       std::string_view line, ScriptPosition& at) {
+    if (!parse_number(step, at.step)) {
+        return failure("bad step " + in_quotes(step) + " in " + in_quotes(what));
+    }
+    if (!parse_number(line, at.line)) {
+        return failure("bad statement number " + in_quotes(line) + " in " + in_quotes(what));
+    }
+    if (at.step > kLastRecordedStep) {
+        return failure("step " + std::string(step) + " is beyond any game's (" +
+                       std::to_string(kLastRecordedStep) + ")");
+    }
+    if (has_events_ && at.step < last_.step) {
+        return failure("step " + std::string(step) + " comes before the step of an entry above (" +
+                       std::to_string(last_.step) + ")");
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool parse_byte(std::string_view text, uint8_t& value) {
+    unsigned number = 0;
+    if (!parse_number(text, number) || number > 255) {
         return false;
     }
-    if (std::fwrite(lines.data(), 1, lines.size(), file_) == lines.size() &&
-        std::fflush(file_) == 0) {
-        return true;
+    value = static_cast<uint8_t>(number);
+    return true;
+}
+
+}  // namespace
+
+Result<std::optional<RecordingEntry>> RecordingReader::take_event(
+    const std::vector<std::string_view>& w) {
+    if (part_ != Part::kEvents) {
+        return failure(in_quotes(w[0]) + " before the seed");
     }
-    failed_ = true;
-    std::fprintf(stderr,
-                 "boxing: %s: cannot be written: %s; the rest of the game is not recorded\n",
-                 name_.c_str(), std::strerror(errno));
-    return false;
+    RecordingEntry entry;
+    entry.kind = RecordingEntry::Kind::kEvent;
+    RecordedEvent& event = entry.event;
+    if (w[0] == "key") {
+        if (w.size() != 6) {
+            return failure(
+                "'key' needs five numbers: step, statement, character, scan, milliseconds");
+        }
+        event.kind = RecordedEvent::Kind::kKey;
+        if (MaybeFailure problem = position(w[0], w[1], w[2], event.at)) {
+            return *problem;
+        }
+        if (!parse_byte(w[3], event.key.character)) {
+            return failure("bad character " + in_quotes(w[3]) + " in 'key': a byte, 0-255");
+        }
+        if (!parse_byte(w[4], event.key.scan)) {
+            return failure("bad scan " + in_quotes(w[4]) + " in 'key': a byte, 0-255");
+        }
+    } else {
+        if (w.size() != 5) {
+            return failure(
+                "'wait' needs four numbers: step, statement, timed (0 or 1), milliseconds");
+        }
+        event.kind = RecordedEvent::Kind::kWait;
+        if (MaybeFailure problem = position(w[0], w[1], w[2], event.at)) {
+            return *problem;
+        }
+        if (w[3] != "0" && w[3] != "1") {
+            return failure("bad timed " + in_quotes(w[3]) + " in 'wait': 0 or 1");
+        }
+        event.timed = w[3] == "1";
+    }
+    if (!parse_number(w.back(), event.ms)) {
+        return failure("bad milliseconds " + in_quotes(w.back()) + " in " + in_quotes(w[0]));
+    }
+    if (event.ms > kLongestRecordedPause) {
+        return failure("milliseconds " + std::string(w.back()) + " in " + in_quotes(w[0]) +
+                       " are longer than any recorded pause (" +
+                       std::to_string(kLongestRecordedPause) + ")");
+    }
+    keys_at_last_step_ = has_events_ && event.at.step == last_.step ? keys_at_last_step_ + 1 : 1;
+    if (keys_at_last_step_ > kMostKeysAtOneStep) {
+        return failure("more than " + std::to_string(kMostKeysAtOneStep) + " entries at step " +
+                       std::to_string(event.at.step));
+    }
+    if (++entries_ > kMostEntries) {
+        return failure("more than " + std::to_string(kMostEntries) + " entries");
+    }
+    has_events_ = true;
+    last_ = event.at;
+    return std::optional<RecordingEntry>(entry);
+}
+
+Result<std::optional<RecordingEntry>> RecordingReader::take_end(
+    const std::vector<std::string_view>& w) {
+    if (w.size() != 4 || (w[3] != "game-over" && w[3] != "stopped")) {
+        return failure("'end' needs a step, a statement and 'game-over' or 'stopped'");
+    }
+    RecordingEntry entry;
+    entry.kind = RecordingEntry::Kind::kEnd;
+    RecordedEnd& end = entry.end;
+    if (MaybeFailure problem = position(w[0], w[1], w[2], end.at)) {
+        return *problem;
+    }
+    end.game_over = w[3] == "game-over";
+    if (end.game_over && part_ != Part::kOutcome) {
+        return failure("'end game-over' without the outcome before it");
+    }
+    if (!end.game_over && part_ == Part::kOutcome) {
+        return failure("'end stopped' after the outcome");
+    }
+    part_ = Part::kAfterEnd;
+    return std::optional<RecordingEntry>(entry);
+}
+
+MaybeFailure RecordingReader::finish() {
+    switch (part_) {
+        case Part::kHeader:
+            number_ = 1;
+            return failure("empty, not a boxing recording");
+        case Part::kProgram:
+            number_ = 2;
+            return failure("the program line is missing");
+        case Part::kSeed:
+        case Part::kEvents:
+        case Part::kOutcome:
+        case Part::kAfterEnd:
+            // A file cut short after its outcome ends there like any other.
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+MaybeFailure check_recording(RecordingReader& reader) {
+    if (MaybeFailure problem = reader.start()) {
+        return problem;
+    }
+    for (;;) {
+        Result<RecordingEntry> entry = reader.next();
+        if (!entry.ok()) {
+            return entry.failure();
+        }
+        if (entry.value().kind == RecordingEntry::Kind::kFileEnd) {
+            return std::nullopt;
+        }
+    }
 }
 
 uint32_t StepTimer::elapsed(uint64_t step, uint32_t now) {

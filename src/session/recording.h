@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/input_observer.h"
+#include "host/failure.h"
 
 // A recording of one session as its file holds it, one line an entry
 // (docs/recording-format.md):
@@ -24,6 +25,39 @@
 // that a replay in the window keeps the player's pace.
 inline constexpr int kRecordingFormatVersion = 1;
 
+// How far a recording reaches, so that every recording replays headless in
+// about a second and a file beyond these was not made by this program.
+//
+// Steps: the script passes steps only while it runs its statements; a wait,
+// typed input and a pause add none. The fight, its counts, banners and
+// result screens are bounded by the round clock and the counts (nine rounds
+// to a decision, every count to ten, make under 8 million steps; a
+// recorded nine-round decision ends at step 5,827,355). Only the boxer menu
+// and the creation screen pass steps while the player idles: a pass of at
+// most 40 steps, at most 200 passes a second, 8,000 steps a second. 2^24
+// steps leave a player over 18 minutes of idling in those menus on top of
+// the longest fight, and replay headless in about a second (16 million
+// steps a second); the recorder ends its recording there (the game goes on
+// unrecorded), so no recording it makes goes further.
+inline constexpr uint64_t kLastRecordedStep = uint64_t{1} << 24;
+// Milliseconds: a key's or a wait's MS is how long the player hesitated.
+// The recorder writes a longer hesitation as an hour (a replay in the
+// window then waits an hour at most, and a millisecond count that wrapped
+// at 2^32 cannot arise).
+inline constexpr uint32_t kLongestRecordedPause = 3'600'000;
+// Keys at one step: only typed input takes several keys in one statement,
+// at most 255 characters to a line; 4096 keys let the player type a whole
+// line over sixteen times. The recorder ends its recording at the key
+// after them.
+inline constexpr size_t kMostKeysAtOneStep = 4096;
+// Entries: outside typed input a step holds one entry at most, and the
+// passes that read keys (the menus', the fight's) run over 30 steps each;
+// the waits are a few a round. One entry for every 8 steps is far more than
+// a game makes; the recorder ends its recording there too.
+inline constexpr uint64_t kMostEntries = kLastRecordedStep / 8;
+// The outcome: the winner, the method, the round and six table rows.
+inline constexpr size_t kMostOutcomeLines = 16;
+
 struct RecordedEvent {
     enum class Kind { kKey, kWait };
     Kind kind = Kind::kKey;
@@ -38,15 +72,6 @@ struct RecordedEnd {
     bool game_over = false;  // else stopped: the window closed, Ctrl+Break, No in a dialog
 };
 
-struct Recording {
-    std::string program_version;
-    std::optional<double> seed;
-    std::vector<RecordedEvent> events;
-    std::vector<std::string> outcome;
-    // None when the session broke off (a crash) before it could say.
-    std::optional<RecordedEnd> end;
-};
-
 // The lines of a recording, each with its line end.
 std::string header_lines(std::string_view program_version);
 std::string seed_line(double seconds);
@@ -54,39 +79,89 @@ std::string event_line(const RecordedEvent& event);
 std::string outcome_line(std::string_view text);
 std::string end_line(const RecordedEnd& end);
 
-// A recording read, or the one thing wrong with it: "NAME:LINE: problem".
-struct RecordingRead {
-    std::optional<Recording> recording;
-    std::string error;
+// One entry after the header and the seed, as the reader meets them.
+struct RecordingEntry {
+    enum class Kind {
+        kEvent,
+        kOutcome,
+        kEnd,
+        kFileEnd  // the file has no more entries; no end line came (a crash, a full disk)
+    };
+    Kind kind = Kind::kFileEnd;
+    RecordedEvent event;  // kEvent
+    std::string outcome;  // kOutcome
+    RecordedEnd end;      // kEnd
 };
 
-RecordingRead read_recording(std::FILE* file, const std::string& name);
-// Opens path and reads it; a file that cannot be opened is an error too.
-RecordingRead load_recording(const std::string& path);
-
-// The file a session is recorded into, written as the game goes and flushed
-// line by line, so that a session ended in any way leaves what it had.
-class RecordingFile {
+// Reads a recording one line at a time, holding no more of it than one line:
+// every entry is checked as it comes (order, ranges, the bounds above), and
+// the first problem is a Failure "NAME:LINE: problem". A last line without
+// its line end (the disk filled up, the recorder was killed) is where the
+// recording ends: cut_line() then gives its number.
+class RecordingReader {
   public:
-    // Creates (or empties) path and writes the header; null after setting
-    // error when the file cannot be created or written.
-    static std::unique_ptr<RecordingFile> create(const std::string& path,
-                                                 std::string_view program_version,
-                                                 std::string& error);
-    RecordingFile(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {}
-    ~RecordingFile();
-    RecordingFile(const RecordingFile&) = delete;
-    RecordingFile& operator=(const RecordingFile&) = delete;
+    // Opens path; a file that cannot be opened is a failure too.
+    static Result<std::unique_ptr<RecordingReader>> open(const std::string& path);
+    // Reads file, which the reader closes; name is what messages call it.
+    RecordingReader(std::FILE* file, std::string name);
+    ~RecordingReader();
+    RecordingReader(const RecordingReader&) = delete;
+    RecordingReader& operator=(const RecordingReader&) = delete;
 
-    // false once a write has failed; the first failure is told on standard
-    // error, and the game goes on unrecorded.
-    bool write(const std::string& lines);
+    // Reads the header lines and the seed; before any next().
+    MaybeFailure start();
+    const std::string& program_version() const { return program_version_; }
+    std::optional<double> seed() const { return seed_; }
+
+    // The next entry; kFileEnd for good once the file is over.
+    Result<RecordingEntry> next();
+    std::optional<size_t> cut_line() const { return cut_line_; }
+    const std::string& name() const { return name_; }
+    // A file that can be opened and read again (not a pipe).
+    bool regular_file() const;
 
   private:
+    enum class Part { kHeader, kProgram, kSeed, kEvents, kOutcome, kAfterEnd };
+
+    // The next line without its line end; none at the end of the file.
+    Result<std::optional<std::string>> read_line();
+    // The next byte of the file, EOF at its end or on an error.
+    int next_byte();
+    void strip_line_end_marks();
+    Failure failure(const std::string& problem) const;
+    // A line after the header: an entry, or none for a seed line.
+    Result<std::optional<RecordingEntry>> take(std::string_view line);
+    Result<std::optional<RecordingEntry>> take_seed(const std::vector<std::string_view>& w);
+    Result<std::optional<RecordingEntry>> take_event(const std::vector<std::string_view>& w);
+    Result<std::optional<RecordingEntry>> take_end(const std::vector<std::string_view>& w);
+    MaybeFailure position(std::string_view what, std::string_view step, std::string_view line,
+                          ScriptPosition& at);
+    MaybeFailure finish();
+
     std::FILE* file_;
     std::string name_;
-    bool failed_ = false;
+    std::string line_;
+    std::vector<char> buffer_;
+    size_t buffered_ = 0;
+    size_t taken_ = 0;
+    Part part_ = Part::kHeader;
+    size_t number_ = 0;
+    std::string program_version_;
+    std::optional<double> seed_;
+    // The entry read with the header when it was not a seed.
+    std::optional<RecordingEntry> pending_;
+    bool has_events_ = false;
+    ScriptPosition last_;
+    size_t keys_at_last_step_ = 0;
+    uint64_t entries_ = 0;
+    size_t outcome_lines_ = 0;
+    std::optional<size_t> cut_line_;
+    bool over_ = false;
 };
+
+// Reads a whole recording through, keeping nothing: the failure, if any.
+// A replay checks its file so before any window opens.
+MaybeFailure check_recording(RecordingReader& reader);
 
 // The milliseconds an entry is apart from the one before it at the same
 // step, or from the moment the script first asked at that step.

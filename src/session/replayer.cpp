@@ -1,9 +1,11 @@
+// Playing a recording back through the script's input door.
 #include "session/replayer.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "console/checkpoint.h"
+#include "host/terminal_text.h"
 
 namespace {
 
@@ -24,34 +26,70 @@ std::string describe(const RecordedEvent& event) {
 
 }  // namespace
 
-Replayer::Replayer(Console& console, const Recording& recording, OutcomeReader outcome,
-                   bool end_at_game_over)
-    : console_(console),
-      recording_(recording),
-      outcome_(std::move(outcome)),
-      end_at_game_over_(end_at_game_over) {
-    if (recording_.events.empty()) {
+Replayer::Replayer(Console& console, RecordingReader& reader, OutcomeReader outcome, Mode mode)
+    : console_(console), reader_(reader), outcome_(std::move(outcome)), mode_(mode) {
+    read_ahead();
+    if (!next_) {
         watch_for_the_end();
     }
 }
 
+void Replayer::read_ahead() {
+    next_.reset();
+    for (;;) {
+        Result<RecordingEntry> read = reader_.next();
+        if (!read.ok()) {
+            unreadable_ = read.failure();
+            return;
+        }
+        const RecordingEntry& entry = read.value();
+        switch (entry.kind) {
+            case RecordingEntry::Kind::kEvent:
+                next_ = entry.event;
+                return;
+            case RecordingEntry::Kind::kOutcome:
+                recorded_outcome_.push_back(entry.outcome);
+                break;
+            case RecordingEntry::Kind::kEnd:
+                end_ = entry.end;
+                return;
+            case RecordingEntry::Kind::kFileEnd:
+                return;
+        }
+    }
+}
+
+void Replayer::stop_if_unreadable() {
+    if (unreadable_) {
+        finish(ReplayVerdict::Kind::kUnreadable, unreadable_->message);
+    }
+}
+
 double Replayer::timer_read(double) {
-    if (!recording_.seed) {
+    stop_if_unreadable();
+    if (!reader_.seed()) {
         finish(ReplayVerdict::Kind::kRecordingEnds);
     }
-    return *recording_.seed;
+    return *reader_.seed();
+}
+
+void Replayer::pass_over(uint32_t waited_ms, uint32_t recorded_ms) {
+    if (mode_ == Mode::kHeadless && waited_ms < recorded_ms) {
+        console_.clock.delay(recorded_ms - waited_ms);
+    }
 }
 
 const RecordedEvent* Replayer::event_of_this_step() {
+    stop_if_unreadable();
     const ScriptPosition& at = console_.position;
-    if (next_ == recording_.events.size()) {
-        const std::optional<RecordedEnd>& end = recording_.end;
+    if (!next_) {
+        const std::optional<RecordedEnd>& end = end_;
         if (!end || (!end->game_over && at.step >= end->at.step)) {
             finish(ReplayVerdict::Kind::kRecordingEnds);
         }
         return nullptr;
     }
-    const RecordedEvent& event = recording_.events[next_];
+    const RecordedEvent& event = *next_;
     if (event.at.step < at.step) {
         diverge("the recording has " + describe(event) + ", which the game passed by");
     }
@@ -65,14 +103,14 @@ const RecordedEvent* Replayer::event_of_this_step() {
 }
 
 void Replayer::consume() {
-    ++next_;
-    if (next_ == recording_.events.size()) {
+    read_ahead();
+    if (!next_) {
         watch_for_the_end();
     }
 }
 
 void Replayer::watch_for_the_end() {
-    const std::optional<RecordedEnd>& end = recording_.end;
+    const std::optional<RecordedEnd>& end = end_;
     if (!end) {
         return;
     }
@@ -100,6 +138,7 @@ std::optional<KeyEntry> Replayer::key_taken(std::optional<KeyEntry> entry) {
         return std::nullopt;
     }
     if (ms < event->ms) {
+        pass_over(ms, event->ms);
         return std::nullopt;
     }
     since_.restart(now);
@@ -112,6 +151,7 @@ bool Replayer::wait_ended_by_key(bool timed, bool, uint32_t waited_ms) {
     const RecordedEvent* event = event_of_this_step();
     if (event != nullptr && event->kind == RecordedEvent::Kind::kWait && event->timed == timed) {
         if (waited_ms < event->ms) {
+            pass_over(waited_ms, event->ms);
             return false;
         }
         consume();
@@ -120,9 +160,8 @@ bool Replayer::wait_ended_by_key(bool timed, bool, uint32_t waited_ms) {
     if (!timed) {
         // The stop ends a wait too: a session closed during this one stopped
         // at the checkpoint right after it.
-        const std::optional<RecordedEnd>& end = recording_.end;
-        if (next_ == recording_.events.size() && end && !end->game_over &&
-            end->at.step == console_.position.step + 1) {
+        const std::optional<RecordedEnd>& end = end_;
+        if (!next_ && end && !end->game_over && end->at.step == console_.position.step + 1) {
             finish(ReplayVerdict::Kind::kRecordingEnds);
         }
         diverge("the game waits for a key, which the recording does not press");
@@ -132,7 +171,7 @@ bool Replayer::wait_ended_by_key(bool timed, bool, uint32_t waited_ms) {
 
 void Replayer::step_reached() {
     console_.alarm_step = std::numeric_limits<uint64_t>::max();
-    const RecordedEnd& end = *recording_.end;
+    const RecordedEnd& end = *end_;
     if (end.game_over) {
         diverge("the game goes on past " + where(end.at) + ", where the recorded one ended");
     }
@@ -143,22 +182,23 @@ void Replayer::step_reached() {
 }
 
 void Replayer::game_over() {
-    const std::optional<RecordedEnd>& end = recording_.end;
-    if (next_ == recording_.events.size() && !end) {
+    stop_if_unreadable();
+    const std::optional<RecordedEnd>& end = end_;
+    if (!next_ && !end) {
         finish(ReplayVerdict::Kind::kRecordingEnds);
     }
     verdict_.outcome = outcome_();
-    if (next_ < recording_.events.size()) {
-        diverge("the game is over, but the recording has " + describe(recording_.events[next_]));
+    if (next_) {
+        diverge("the game is over, but the recording has " + describe(*next_));
     }
     if (!end->game_over || end->at.step != console_.position.step ||
         end->at.line != console_.position.line) {
         diverge("the game is over, but the recording ends after " + where(end->at));
     }
-    if (verdict_.outcome != recording_.outcome) {
+    if (verdict_.outcome != recorded_outcome_) {
         diverge("the outcome differs from the recorded one");
     }
-    if (end_at_game_over_) {
+    if (mode_ == Mode::kHeadless) {
         finish(ReplayVerdict::Kind::kMatched);
     }
     over_ = true;
@@ -177,24 +217,43 @@ void Replayer::finish(ReplayVerdict::Kind kind, std::string detail) {
     verdict_.kind = kind;
     // Where a recording that ends early ends is its own to say; a crash
     // leaves no end line, and the replay stops after its last entry.
-    const bool recorded_end = kind == ReplayVerdict::Kind::kRecordingEnds && recording_.end;
-    verdict_.at = recorded_end ? recording_.end->at : console_.position;
+    const bool recorded_end = kind == ReplayVerdict::Kind::kRecordingEnds && end_;
+    verdict_.at = recorded_end ? end_->at : console_.position;
     verdict_.detail = std::move(detail);
     console_.flags.exit_requested.store(1);
     stop_program_thread(console_);
 }
 
-int report_replay(const ReplayVerdict& verdict, const std::string& name, std::FILE* out,
-                  std::FILE* err) {
+int replay_exit_code(const ReplayVerdict& verdict) {
+    switch (verdict.kind) {
+        case ReplayVerdict::Kind::kDiverged:
+            return kReplayDiverged;
+        case ReplayVerdict::Kind::kUnreadable:
+            return kBadRecording;
+        case ReplayVerdict::Kind::kRecordingEnds:
+        case ReplayVerdict::Kind::kStoppedByViewer:
+        case ReplayVerdict::Kind::kPlaying:
+        case ReplayVerdict::Kind::kMatched:
+            break;
+    }
+    return 0;
+}
+
+void report_replay(const ReplayVerdict& verdict, const std::string& name, std::FILE* out,
+                   std::FILE* err) {
     for (const std::string& line : verdict.outcome) {
-        std::fprintf(out, "%s\n", line.c_str());
+        std::fprintf(out, "%s\n", printable(line).c_str());
     }
     switch (verdict.kind) {
         case ReplayVerdict::Kind::kDiverged:
             std::fflush(out);
-            std::fprintf(err, "boxing: %s: replay diverged at statement %u: %s\n", name.c_str(),
-                         verdict.at.line, verdict.detail.c_str());
-            return kReplayDiverged;
+            std::fprintf(err, "boxing: %s: replay diverged at statement %u: %s\n",
+                         printable(name).c_str(), verdict.at.line, verdict.detail.c_str());
+            break;
+        case ReplayVerdict::Kind::kUnreadable:
+            std::fflush(out);
+            std::fprintf(err, "boxing: %s\n", verdict.detail.c_str());
+            break;
         case ReplayVerdict::Kind::kRecordingEnds:
             std::fprintf(out, "the recording ends at %s, before the game's end\n",
                          where(verdict.at).c_str());
@@ -206,5 +265,4 @@ int report_replay(const ReplayVerdict& verdict, const std::string& name, std::FI
         case ReplayVerdict::Kind::kMatched:
             break;
     }
-    return 0;
 }

@@ -11,15 +11,16 @@
 // How a replay went.
 struct ReplayVerdict {
     enum class Kind {
-        kPlaying,         // not over yet
-        kMatched,         // the game ended with the recorded outcome
-        kRecordingEnds,   // the recording ends before the game did; replayed to there
-        kDiverged,        // the script took another way than the recording says
-        kStoppedByViewer  // the window was closed, or Ctrl+Break
+        kPlaying,          // not over yet
+        kMatched,          // the game ended with the recorded outcome
+        kRecordingEnds,    // the recording ends before the game did; replayed to there
+        kDiverged,         // the script took another way than the recording says
+        kStoppedByViewer,  // the window was closed, or Ctrl+Break
+        kUnreadable        // the file could not be read to its end (it changed meanwhile)
     };
     Kind kind = Kind::kPlaying;
     ScriptPosition at;
-    std::string detail;                // what diverged
+    std::string detail;                // what diverged, or why the file is unreadable
     std::vector<std::string> outcome;  // the replay's own, when its game reached the end
 };
 
@@ -29,13 +30,21 @@ struct ReplayVerdict {
 // recorded ones did, each after the milliseconds the recording gives, so
 // that a replay in the window keeps the player's pace. Whatever the script
 // asks for that the recording does not have at that step, or an entry the
-// script passes by, is a divergence: the replay ends there.
+// script passes by, is a divergence: the replay ends there. The recording
+// is read as the replay goes, one entry ahead of the script.
 class Replayer : public InputObserver {
   public:
-    // end_at_game_over: stop as soon as the game is over (headless); else
-    // "Press any key to continue" waits for a key of the viewer's.
-    Replayer(Console& console, const Recording& recording, OutcomeReader outcome,
-             bool end_at_game_over);
+    enum class Mode {
+        // Stops as soon as the game is over; the clock is the replay's own
+        // (it moves only as the script waits), so a recorded hesitation is
+        // passed over at once rather than waited through.
+        kHeadless,
+        // "Press any key to continue" waits for a key of the viewer's; the
+        // recorded hesitations are waited through.
+        kWindow
+    };
+    // reader has been started (RecordingReader::start).
+    Replayer(Console& console, RecordingReader& reader, OutcomeReader outcome, Mode mode);
 
     double timer_read(double seconds) override;
     std::optional<KeyEntry> key_taken(std::optional<KeyEntry> entry) override;
@@ -48,6 +57,10 @@ class Replayer : public InputObserver {
     const ReplayVerdict& verdict() const { return verdict_; }
 
   private:
+    // Reads the entries up to the next event, or to the end of the file.
+    void read_ahead();
+    // Ends the replay when the file could not be read on.
+    void stop_if_unreadable();
     // The recorded event of the step the script is at, or null; ends the
     // replay when the recording has nothing more or the script passed an
     // event by.
@@ -59,12 +72,19 @@ class Replayer : public InputObserver {
     [[noreturn]] void diverge(std::string detail) {
         finish(ReplayVerdict::Kind::kDiverged, std::move(detail));
     }
+    // Headless, time moves on to a recorded hesitation's end at once.
+    void pass_over(uint32_t waited_ms, uint32_t recorded_ms);
 
     Console& console_;
-    const Recording& recording_;
+    RecordingReader& reader_;
     OutcomeReader outcome_;
-    bool end_at_game_over_;
-    size_t next_ = 0;
+    Mode mode_;
+    // The next event, until the recording has no more.
+    std::optional<RecordedEvent> next_;
+    // Known once the events are over: the recorded outcome and end.
+    std::vector<std::string> recorded_outcome_;
+    std::optional<RecordedEnd> end_;
+    std::optional<Failure> unreadable_;
     StepTimer since_;
     bool over_ = false;
     ReplayVerdict verdict_;
@@ -72,9 +92,13 @@ class Replayer : public InputObserver {
 
 // The exit code of a replay that diverged.
 inline constexpr int kReplayDiverged = 3;
+// The exit code of a bad recording.
+inline constexpr int kBadRecording = 2;
+
+// The exit code a replay leaves: 0, kReplayDiverged or kBadRecording.
+int replay_exit_code(const ReplayVerdict& verdict);
 
 // Prints what a replay came to: the outcome on out, or where the recording
-// ends; a divergence as one line on err naming the recording. The exit code:
-// 0, or kReplayDiverged.
-int report_replay(const ReplayVerdict& verdict, const std::string& name, std::FILE* out,
-                  std::FILE* err);
+// ends; a divergence as one line on err naming the recording.
+void report_replay(const ReplayVerdict& verdict, const std::string& name, std::FILE* out,
+                   std::FILE* err);

@@ -1,12 +1,16 @@
+// What --record, --replay and --headless add around one run of the game,
+// and the replay with no window.
 #include "session/session_recording.h"
 
 #include <cstdio>
+#include <new>
 
 #include "console/checkpoint.h"
 #include "game/game_script.h"
 #include "game/outcome.h"
 #include "game/pacer.h"
 #include "host/headless.h"
+#include "host/terminal_text.h"
 #include "host/version.h"
 
 namespace {
@@ -18,44 +22,83 @@ OutcomeReader outcome_of(Console& console, const GameCells& cells) {
 
 }  // namespace
 
-bool SessionRecording::open(const SessionRequest& options) {
-    std::string error;
-    if (options.record_file) {
-        file_ = RecordingFile::create(*options.record_file, program_version(), error);
-    } else if (options.replay_file) {
-        replay_name_ = *options.replay_file;
-        RecordingRead read = load_recording(replay_name_);
-        replay_ = std::move(read.recording);
-        error = read.error;
-        headless_ = options.headless;
+namespace {
+
+Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path) {
+    Result<std::unique_ptr<RecordingReader>> reader = RecordingReader::open(path);
+    if (reader.ok()) {
+        if (MaybeFailure problem = reader.value()->start()) {
+            return *problem;
+        }
     }
-    if (!error.empty()) {
-        std::fprintf(stderr, "boxing: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return reader;
 }
 
-int replay_headless(const Recording& recording, const std::string& name, std::FILE* out,
-                    std::FILE* err) {
+}  // namespace
+
+MaybeFailure SessionRecording::open(const SessionRequest& options) {
+    if (options.record_file) {
+        Result<std::unique_ptr<RecordingFile>> file =
+            RecordingFile::create(*options.record_file, program_version());
+        if (!file.ok()) {
+            return file.failure();
+        }
+        file_ = std::move(file.value());
+    } else if (options.replay_file) {
+        replay_name_ = *options.replay_file;
+        // Read through once, so that a bad file is refused before anything
+        // runs; then opened again to be played as the game goes. A pipe can
+        // be read once only: it is played as it is read, and a fault found
+        // on the way ends the replay there.
+        try {
+            Result<std::unique_ptr<RecordingReader>> check = RecordingReader::open(replay_name_);
+            if (!check.ok()) {
+                return check.failure();
+            }
+            if (!check.value()->regular_file()) {
+                if (MaybeFailure problem = check.value()->start()) {
+                    return problem;
+                }
+                replay_ = std::move(check.value());
+            } else {
+                if (MaybeFailure problem = check_recording(*check.value())) {
+                    return problem;
+                }
+                cut_line_ = check.value()->cut_line();
+                Result<std::unique_ptr<RecordingReader>> reader = started_reader(replay_name_);
+                if (!reader.ok()) {
+                    return reader.failure();
+                }
+                replay_ = std::move(reader.value());
+            }
+        } catch (const std::bad_alloc&) {
+            return Failure{printable(replay_name_) + ": out of memory while it was read"};
+        }
+        headless_ = options.headless;
+    }
+    return std::nullopt;
+}
+
+ReplayVerdict replay_headless(RecordingReader& reader, std::FILE* err) {
     // The game raises no error of its own; should one come all the same, it
     // is told on standard error and answered Yes.
     HeadlessMachine machine;
     machine.dialogs.report = err;
     Console& console = machine.console;
     GameCells cells;
-    Replayer replayer(console, recording, outcome_of(console, cells), true);
+    Replayer replayer(console, reader, outcome_of(console, cells), Replayer::Mode::kHeadless);
     console.observer = &replayer;
     NoWaitPacer pacer;
     try {
         run_game(console, pacer, cells);
     } catch (const ProgramStopped&) {
     }
-    return report_replay(replayer.verdict(), name, out, err);
+    return replayer.verdict();
 }
 
-int SessionRecording::run_headless() {
-    return replay_headless(*replay_, replay_name_, stdout, stderr);
+void SessionRecording::run_headless() {
+    verdict_ = replay_headless(*replay_, stderr);
+    report(stdout, stderr);
 }
 
 void SessionRecording::observe(Console& console, const GameCells& cells) {
@@ -63,15 +106,37 @@ void SessionRecording::observe(Console& console, const GameCells& cells) {
         recorder_ = std::make_unique<Recorder>(console, *file_, outcome_of(console, cells));
         console.observer = recorder_.get();
     } else if (replay_) {
-        replayer_ =
-            std::make_unique<Replayer>(console, *replay_, outcome_of(console, cells), false);
+        replayer_ = std::make_unique<Replayer>(console, *replay_, outcome_of(console, cells),
+                                               Replayer::Mode::kWindow);
         console.observer = replayer_.get();
     }
 }
 
-int SessionRecording::exit_code(int host_code) {
-    if (!replayer_ || host_code != 0) {
+void SessionRecording::finish(std::FILE* out, std::FILE* err) {
+    if (file_) {
+        if (MaybeFailure problem = file_->finish()) {
+            std::fprintf(err, "boxing: %s\n", problem->message.c_str());
+        }
+    }
+    if (replayer_) {
+        verdict_ = replayer_->verdict();
+        report(out, err);
+    }
+}
+
+void SessionRecording::report(std::FILE* out, std::FILE* err) const {
+    if (const std::optional<size_t> cut = cut_line_ ? cut_line_ : replay_->cut_line()) {
+        std::fprintf(err,
+                     "boxing: %s:%zu: the file stops in the middle of this line; the "
+                     "recording ends before it\n",
+                     printable(replay_name_).c_str(), *cut);
+    }
+    report_replay(*verdict_, replay_name_, out, err);
+}
+
+int SessionRecording::exit_code(int host_code) const {
+    if (!verdict_ || host_code != 0) {
         return host_code;
     }
-    return report_replay(replayer_->verdict(), replay_name_, stdout, stderr);
+    return replay_exit_code(*verdict_);
 }

@@ -9,13 +9,12 @@
 #include "game/cells.h"
 #include "session/recorder.h"
 #include "session/recording.h"
+#include "session/recording_file.h"
 #include "session/replayer.h"
 
-// Plays a recording with no window, no display and no waiting (time moves
-// only as the script waits): prints the outcome on out, or where the
-// recording ends; a divergence on err. Returns 0 or kReplayDiverged.
-int replay_headless(const Recording& recording, const std::string& name, std::FILE* out,
-                    std::FILE* err);
+// Plays a started recording with no window, no display and no waiting (time
+// moves only as the script waits): how it went.
+ReplayVerdict replay_headless(RecordingReader& reader, std::FILE* err);
 
 // What the command line asks of recordings: absolute paths.
 struct SessionRequest {
@@ -30,28 +29,34 @@ struct SessionRequest {
 class SessionRecording {
   public:
     // The exit code when the recording cannot be made or read.
-    static constexpr int kBadRecording = 2;
+    static constexpr int kBadRecording = ::kBadRecording;
 
-    // Creates the file to record into, or reads the one to replay; false
-    // after one line on standard error (the program then exits with
-    // kBadRecording).
-    bool open(const SessionRequest& request);
+    // Creates the file to record into, or reads through the one to replay;
+    // a failure makes the program exit with kBadRecording.
+    MaybeFailure open(const SessionRequest& request);
     // --replay with --headless: the whole run, with no window and no
-    // waiting; its exit code.
+    // waiting, and its report.
     bool headless() const { return headless_; }
-    int run_headless();
+    void run_headless();
 
     // Before the host runs: the recorder or the replayer watches the game
     // that the host's program thread plays on these cells.
     void observe(Console& console, const GameCells& cells);
-    // After the host has run: the program's exit code.
-    int exit_code(int host_code);
+    // After the host has run: the recording put in place of its file, or
+    // the replay's report on out and err.
+    void finish(std::FILE* out, std::FILE* err);
+    // Then: the program's exit code.
+    int exit_code(int host_code) const;
 
   private:
+    void report(std::FILE* out, std::FILE* err) const;
+
     std::unique_ptr<RecordingFile> file_;
     std::unique_ptr<Recorder> recorder_;
     std::string replay_name_;
-    std::optional<Recording> replay_;
+    std::unique_ptr<RecordingReader> replay_;
     std::unique_ptr<Replayer> replayer_;
+    std::optional<size_t> cut_line_;
+    std::optional<ReplayVerdict> verdict_;
     bool headless_ = false;
 };

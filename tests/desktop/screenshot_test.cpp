@@ -78,12 +78,12 @@ TEST(Screenshot, NeverReplacesAFile) {
     ModeScreen mode12(12);
     TemporaryFolder folder;
     std::ofstream(folder.file("boxing-20260307-210509.png")) << "someone's file";
-    const SavedScreenshot second =
+    const Result<std::string> second =
         save_screenshot(*copy_display_page(mode12.screen), folder.path(), fixed_time());
-    const SavedScreenshot third =
+    const Result<std::string> third =
         save_screenshot(*copy_display_page(mode12.screen), folder.path(), fixed_time());
-    EXPECT_EQ(second.path, folder.file("boxing-20260307-210509-2.png"));
-    EXPECT_EQ(third.path, folder.file("boxing-20260307-210509-3.png"));
+    EXPECT_EQ(second.value(), folder.file("boxing-20260307-210509-2.png"));
+    EXPECT_EQ(third.value(), folder.file("boxing-20260307-210509-3.png"));
     EXPECT_EQ(file_bytes(folder.file("boxing-20260307-210509.png"), 14), "someone's file");
 }
 

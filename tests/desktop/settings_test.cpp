@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop/files.h"
+#include "support/failure_text.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -136,43 +139,56 @@ TEST(Settings, CommandLineWinsForTheRunAndIsNotRemembered) {
 TEST(SettingsFile, SaveCreatesPrivateFoldersAndLoadReadsItBack) {
     TemporaryFolder folder;
     const std::string path = folder.file("config/boxing/boxing.conf");
-    const SettingsFile first = load_settings_file(path);
+    SettingsFile first = load_settings_file(path);
     EXPECT_FALSE(first.existed);
     EXPECT_TRUE(first.problems.empty());
 
     Settings changed = first.settings;
     changed.display.full_screen = true;
-    EXPECT_EQ(save_settings_file(first, changed), "");
+    EXPECT_EQ(message_of(save_settings_file(first, changed)), "");
     for (const char* made : {"config", "config/boxing"}) {
         struct stat status {};
         ASSERT_EQ(stat(folder.file(made).c_str(), &status), 0) << made;
         EXPECT_EQ(status.st_mode & 0777, 0700u) << made;
     }
-    const SettingsFile second = load_settings_file(path);
+    SettingsFile second = load_settings_file(path);
     EXPECT_TRUE(second.existed);
     EXPECT_TRUE(second.problems.empty());
     EXPECT_TRUE(second.settings.display.full_screen);
 
     // Nothing changed: the file, with the player's own lines, stays as it is.
     write_text(path, read_text(path) + "# my note\nbogus\n");
-    const SettingsFile edited = load_settings_file(path);
+    SettingsFile edited = load_settings_file(path);
     EXPECT_EQ(edited.problems.size(), 1u);
-    EXPECT_EQ(save_settings_file(edited, edited.settings), "");
+    EXPECT_EQ(message_of(save_settings_file(edited, edited.settings)), "");
     EXPECT_NE(read_text(path).find("# my note\nbogus\n"), std::string::npos);
+
+    // Two saves in one run (a rebinding at once, the window at the end): the
+    // second keeps the first.
+    Settings rebound = edited.settings;
+    rebound.bindings.set(GameKey::kUp, {BoundInput::key('w')});
+    EXPECT_EQ(message_of(save_settings_file(edited, rebound)), "");
+    Settings windowed = edited.settings;
+    windowed.display.full_screen = false;
+    EXPECT_EQ(message_of(save_settings_file(edited, windowed)), "");
+    SettingsFile third = load_settings_file(path);
+    EXPECT_EQ(third.settings.bindings, rebound.bindings);
+    EXPECT_FALSE(third.settings.display.full_screen);
+    EXPECT_NE(third.text.find("# my note\nbogus\n"), std::string::npos);
 }
 
 TEST(SettingsFile, UnreadableFileGivesTheDefaultsAndIsLeftAlone) {
     TemporaryFolder folder;
     const std::string path = folder.file("boxing.conf");
     std::filesystem::create_directory(path);
-    const SettingsFile file = load_settings_file(path);
+    SettingsFile file = load_settings_file(path);
     ASSERT_EQ(file.problems.size(), 1u);
     EXPECT_EQ(file.problems[0], "boxing: cannot read " + path +
                                     ": Is a directory; playing with the default settings");
     EXPECT_EQ(file.settings.display.scale, 0);
     Settings changed = file.settings;
     changed.display.scale = 3;
-    EXPECT_EQ(save_settings_file(file, changed), "");
+    EXPECT_EQ(message_of(save_settings_file(file, changed)), "");
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
@@ -182,28 +198,28 @@ TEST(SettingsFile, UnwritableFolderIsReportedOnce) {
     TemporaryFolder folder;
     write_text(folder.file("config"), "not a folder");
     const std::string path = folder.file("config/boxing/boxing.conf");
-    const SettingsFile blocked = load_settings_file(path);
+    SettingsFile blocked = load_settings_file(path);
     EXPECT_EQ(blocked.problems,
               std::vector<std::string>{"boxing: cannot read " + path +
                                        ": Not a directory; playing with the default settings"});
     Settings changed = blocked.settings;
     changed.display.full_screen = true;
-    EXPECT_EQ(save_settings_file(blocked, changed), "");
+    EXPECT_EQ(message_of(save_settings_file(blocked, changed)), "");
 
     // Blocked after the start, it is reported at the save.
     const std::string later_path = folder.file("later/boxing/boxing.conf");
-    const SettingsFile later = load_settings_file(later_path);
+    SettingsFile later = load_settings_file(later_path);
     EXPECT_TRUE(later.problems.empty());
     write_text(folder.file("later"), "not a folder");
-    EXPECT_EQ(save_settings_file(later, changed),
-              "boxing: cannot save the settings in " + later_path + ": Not a directory");
+    EXPECT_EQ(message_of(save_settings_file(later, changed)),
+              "cannot save the settings in " + later_path + ": Not a directory");
 }
 
 TEST(SettingsFile, NoHomeFolderMeansNothingRemembered) {
-    const SettingsFile file = load_settings_file("");
+    SettingsFile file = load_settings_file("");
     EXPECT_EQ(file.problems,
               std::vector<std::string>{"boxing: no home folder: the settings are not remembered"});
-    EXPECT_EQ(save_settings_file(file, file.settings), "");
+    EXPECT_EQ(message_of(save_settings_file(file, file.settings)), "");
 }
 
 // Runs write_file_atomically in a child process whose files may not grow
@@ -220,7 +236,7 @@ int save_with_a_file_size_limit(const std::string& path, bool ignore_signal) {
         if (ignore_signal) {
             signal(SIGXFSZ, SIG_IGN);
         }
-        const std::string error = write_file_atomically(path, std::string(100000, 'x'));
+        const std::string error = message_of(write_file_atomically(path, std::string(100000, 'x')));
         _exit(error == "File too large" ? 0 : 1);
     }
     int status = 0;
@@ -238,28 +254,169 @@ TEST(SettingsFile, InterruptedSaveLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(killed));
     EXPECT_EQ(WTERMSIG(killed), SIGXFSZ);
     EXPECT_EQ(read_text(path), old_text);
+    EXPECT_TRUE(std::filesystem::exists(temporary_file_name(path)));
 
     const int full = save_with_a_file_size_limit(path, true);
     ASSERT_TRUE(WIFEXITED(full));
     EXPECT_EQ(WEXITSTATUS(full), 0) << "the failed write was not reported as such";
     EXPECT_EQ(read_text(path), old_text);
-    // The failed save took its temporary file away; only the killed one's is left.
+    // The killed save's temporary file was there until the next save, which
+    // took it away, then its own when it failed.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         files += entry.is_regular_file() ? 1 : 0;
     }
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files, 1);
 }
 
 TEST(Files, ReadSmallFileRefusesWhatIsNoSmallFile) {
     TemporaryFolder folder;
     write_text(folder.file("big"), std::string(200, 'x'));
     ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
-    EXPECT_TRUE(read_small_file(folder.file("absent"), 100).missing);
-    EXPECT_EQ(read_small_file(folder.file("big"), 100).error, "File too large");
-    EXPECT_EQ(read_small_file(folder.file("big"), 200).text, std::string(200, 'x'));
+    const Result<std::optional<std::string>> absent = read_small_file(folder.file("absent"), 100);
+    ASSERT_TRUE(absent.ok());
+    EXPECT_FALSE(absent.value());
+    EXPECT_EQ(message_of(read_small_file(folder.file("big"), 100)), "File too large");
+    EXPECT_EQ(read_small_file(folder.file("big"), 200).value(), std::string(200, 'x'));
     // A named pipe with no writer would block an ordinary open.
-    EXPECT_EQ(read_small_file(folder.file("pipe"), 100).error, "not a regular file");
+    EXPECT_EQ(message_of(read_small_file(folder.file("pipe"), 100)), "not a regular file");
+}
+
+// The save changes the lines of the settings that changed and nothing else.
+TEST(Settings, UpdatedTextKeepsThePlayersLines) {
+    Settings full_screen;
+    full_screen.display.full_screen = true;
+    Settings scaled = full_screen;
+    scaled.display.scale = 3;
+    Settings rebound = full_screen;
+    rebound.bindings.set(GameKey::kUp, {BoundInput::key('w')});
+    struct Case {
+        std::string what;
+        std::string text;
+        Settings now;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"comments, unknown keys and bad lines in their places",
+         "# mine\nvolume = 11\nfullscreen = false\nnonsense\n\nscale = 0\n", full_screen,
+         "# mine\nvolume = 11\nfullscreen = true\nnonsense\n\nscale = 0\n"},
+        {"a key given twice says the new value twice", "fullscreen = false\nfullscreen=false\n",
+         full_screen, "fullscreen = true\nfullscreen = true\n"},
+        {"CRLF lines keep their ends", "# mine\r\nfullscreen = false\r\n", full_screen,
+         "# mine\r\nfullscreen = true\r\n"},
+        {"a missing setting is added at the end", "# mine\nfullscreen = false", scaled,
+         "# mine\nfullscreen = true\n\n# The window's size as a whole factor of 640x480, 1 to "
+         "8; 0 for the largest that fits the desktop.\nscale = 3\n"},
+        {"nothing changed", "# mine\nfullscreen = true\n", full_screen,
+         "# mine\nfullscreen = true\n"},
+        {"a binding changed in its place", "# mine\nbind.up = Up, Pad.DpadUp\nfullscreen = true\n",
+         rebound, "# mine\nbind.up = W\nfullscreen = true\n"},
+        {"a changed binding missing from the file is added under the bindings' comment",
+         "fullscreen = true\n", rebound,
+         "fullscreen = true\n\n# The keys and pad buttons of each key the game reads, several "
+         "to a line\n# (\"Left, Pad.DpadLeft\"); a key is named by its place on a US "
+         "keyboard.\nbind.up = W\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings was;
+        read_settings(c.text, "f", was);
+        EXPECT_EQ(updated_settings_text(c.text, was, c.now), c.expected);
+    }
+}
+
+TEST(Settings, ControlBytesInALineAreEscapedInItsProblem) {
+    Settings settings;
+    const std::string text = std::string("scale = 2\0\x1b[31m\n", 16) + "colour\x1b = red\n";
+    EXPECT_EQ(read_settings(text, "f", settings),
+              (std::vector<std::string>{
+                  "f:1: invalid scale '2\\x00\\e[31m' (a whole number from 0 to 8), ignored",
+                  "f:2: unknown setting 'colour\\e', ignored"}));
+}
+
+// What the player did to the file stays done: its link, its other lines,
+// its mode, its being read-only; an earlier save's leftovers go.
+TEST(SettingsFile, SaveKeepsWhatThePlayerMadeOfTheFile) {
+    const std::string mine = "# mine\nvolume = 11\nfullscreen = false\n";
+    const std::string saved = "# mine\nvolume = 11\nfullscreen = true\n";
+    struct Case {
+        std::string what;
+        // Prepares the folder; returns the path the program is given.
+        std::function<std::string(const TemporaryFolder&)> prepare;
+        std::string message;  // of the save
+        std::function<void(const TemporaryFolder&)> check;
+    };
+    const auto mode_of = [](const std::string& path) {
+        struct stat status {};
+        lstat(path.c_str(), &status);
+        return status.st_mode & 07777;
+    };
+    const std::vector<Case> cases = {
+        {"a symbolic link",
+         [&](const TemporaryFolder& folder) {
+             std::filesystem::create_directory(folder.file("dotfiles"));
+             write_text(folder.file("dotfiles/boxing.conf"), mine);
+             symlink("dotfiles/boxing.conf", folder.file("boxing.conf").c_str());
+             return folder.file("boxing.conf");
+         },
+         "",
+         [&](const TemporaryFolder& folder) {
+             EXPECT_TRUE(std::filesystem::is_symlink(folder.file("boxing.conf")));
+             EXPECT_EQ(read_text(folder.file("dotfiles/boxing.conf")), saved);
+             EXPECT_FALSE(std::filesystem::exists(folder.file("dotfiles/boxing.conf.saving")));
+         }},
+        {"its mode",
+         [&](const TemporaryFolder& folder) {
+             write_text(folder.file("boxing.conf"), mine);
+             chmod(folder.file("boxing.conf").c_str(), 0640);
+             return folder.file("boxing.conf");
+         },
+         "",
+         [&](const TemporaryFolder& folder) {
+             EXPECT_EQ(read_text(folder.file("boxing.conf")), saved);
+             EXPECT_EQ(mode_of(folder.file("boxing.conf")), 0640u);
+         }},
+        {"read-only",
+         [&](const TemporaryFolder& folder) {
+             write_text(folder.file("boxing.conf"), mine);
+             chmod(folder.file("boxing.conf").c_str(), 0444);
+             return folder.file("boxing.conf");
+         },
+         " is read-only: the settings of this run are not saved",
+         [&](const TemporaryFolder& folder) {
+             EXPECT_EQ(read_text(folder.file("boxing.conf")), mine);
+             EXPECT_EQ(mode_of(folder.file("boxing.conf")), 0444u);
+         }},
+        {"an earlier save killed half way",
+         [&](const TemporaryFolder& folder) {
+             write_text(folder.file("boxing.conf"), mine);
+             write_text(folder.file("boxing.conf.saving"), "# half a file");
+             write_text(folder.file("boxing.conf.Ab12Cd"), "# an older program's");
+             write_text(folder.file("boxing.conf.Ef34Gh"), "# a save of now");
+             const auto long_ago =
+                 std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+             std::filesystem::last_write_time(folder.file("boxing.conf.Ab12Cd"), long_ago);
+             return folder.file("boxing.conf");
+         },
+         "",
+         [&](const TemporaryFolder& folder) {
+             EXPECT_EQ(read_text(folder.file("boxing.conf")), saved);
+             EXPECT_FALSE(std::filesystem::exists(folder.file("boxing.conf.saving")));
+             EXPECT_FALSE(std::filesystem::exists(folder.file("boxing.conf.Ab12Cd")));
+             EXPECT_TRUE(std::filesystem::exists(folder.file("boxing.conf.Ef34Gh")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const std::string path = c.prepare(folder);
+        SettingsFile file = load_settings_file(path);
+        Settings changed = file.settings;
+        changed.display.full_screen = true;
+        const std::string message = message_of(save_settings_file(file, changed));
+        EXPECT_EQ(message, c.message.empty() ? "" : path + c.message);
+        c.check(folder);
+    }
 }
 
 }  // namespace

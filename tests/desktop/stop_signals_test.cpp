@@ -53,4 +53,18 @@ TEST(StopSignals, ASignalIgnoredAtTheStartStaysIgnored) {
     signal(SIGHUP, SIG_DFL);
 }
 
+// main's StopSignals is in place from the start; the host's inside it sees a
+// signal that came before it, and main's handlers are back after it.
+TEST(StopSignals, ANestedOneSeesTheSignalsBeforeIt) {
+    StopSignals outer;
+    raise(SIGTERM);
+    {
+        StopSignals inner;
+        EXPECT_EQ(inner.received(), SIGTERM);
+    }
+    EXPECT_NE(disposition(SIGTERM), SIG_DFL);
+    raise(SIGINT);
+    EXPECT_EQ(outer.received(), SIGINT);
+}
+
 }  // namespace

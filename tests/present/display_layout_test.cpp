@@ -25,6 +25,7 @@ TEST(StartFactor, LargestWholeFactorWithin90PercentOfTheDesktop) {
                 {0, {1920, 1080}, 2}, {0, {3840, 2160}, 4},
                 {0, {2560, 1440}, 2}, {0, {320, 240}, 1},  // never below 1
                 {0, {}, 1},                                // no desktop known
+                {0, {8000, 8000}, 8},                      // no more than --scale allows
                 {3, {3840, 2160}, 3}, {1, {1920, 1080}, 1},
                 {3, {1920, 1080}, 2},  // a window larger than the desktop shrinks to fit it
                 {8, {1280, 960}, 2},   // the whole desktop, not 90 % of it, for a factor asked for

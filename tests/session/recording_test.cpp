@@ -6,18 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "session/read_back.h"
+#include "session/recording_file.h"
 
-RecordingRead read_text(const std::string& text) {
-    std::string copy = text;
-    std::FILE* file = fmemopen(copy.data(), copy.size(), "r");
-    if (file == nullptr) {  // fmemopen refuses an empty buffer
-        file = std::fopen("/dev/null", "r");
-    }
-    RecordingRead read = read_recording(file, "game.rec");
-    std::fclose(file);
-    return read;
-}
+namespace {
 
 const std::string kHeader = "boxing-recording 1\nprogram 1.0.0\n";
 const std::string kSeeded = kHeader + "seed 36000\n";
@@ -42,9 +34,8 @@ TEST(Recording, LinesReadBackAsWritten) {
               "outcome winner JORN VASKE\noutcome table ATT %  -    NaN\n"
               "end 855315 340 game-over\n");
 
-    RecordingRead read = read_text(text);
-    ASSERT_TRUE(read.recording) << read.error;
-    const Recording& r = *read.recording;
+    const ReadBack r = read_back(text);
+    ASSERT_FALSE(r.error) << *r.error;
     EXPECT_EQ(r.program_version, "1.0.0");
     EXPECT_EQ(r.seed, 40879.01171875);
     ASSERT_EQ(r.events.size(), 2u);
@@ -62,7 +53,7 @@ TEST(Recording, LinesReadBackAsWritten) {
 TEST(Recording, SessionsThatEndedEarlyAreRecordingsToo) {
     for (const std::string& text :
          {kHeader, kSeeded, kSeeded + "key 9 9 48 11 0\n", kSeeded + "end 9 9 stopped\n"}) {
-        EXPECT_TRUE(read_text(text).recording) << text;
+        EXPECT_FALSE(read_back(text).error) << text;
     }
 }
 
@@ -83,8 +74,6 @@ TEST(Recording, BadRecordingsNameTheFileTheLineAndTheProblem) {
          "game.rec:1: not a boxing recording (the first line must be 'boxing-recording 1')"},
         {"boxing-recording 1\n", "game.rec:2: the program line is missing"},
         {"boxing-recording 1\nseed 5\n", "game.rec:2: the second line must be 'program VERSION'"},
-        {kHeader + "seed 36000",
-         "game.rec:3: the last line has no line end (the file is cut short)"},
         {kHeader + "seed -1\n", "game.rec:3: seed -1 is not a time of day in seconds"},
         {kHeader + "seed nan\n", "game.rec:3: seed nan is not a time of day in seconds"},
         {kHeader + "seed 1e400\n", "game.rec:3: 'seed' needs one number"},
@@ -98,6 +87,18 @@ TEST(Recording, BadRecordingsNameTheFileTheLineAndTheProblem) {
         {kSeeded + "key 9 -9 48 11 0\n", "game.rec:4: bad statement number '-9' in 'key'"},
         {kSeeded + "key 9 9 48 11 4294967296\n",
          "game.rec:4: bad milliseconds '4294967296' in 'key'"},
+        {kSeeded + "key 9 9 48 11 4294967295\n",
+         "game.rec:4: milliseconds 4294967295 in 'key' are longer than any recorded pause "
+         "(3600000)"},
+        {kSeeded + "wait 9 9 0 3600001\n",
+         "game.rec:4: milliseconds 3600001 in 'wait' are longer than any recorded pause "
+         "(3600000)"},
+        {kSeeded + "key 16777217 28 0 80 0\n",
+         "game.rec:4: step 16777217 is beyond any game's (16777216)"},
+        {kSeeded + "end 18446744073709551615 28 stopped\n",
+         "game.rec:4: step 18446744073709551615 is beyond any game's (16777216)"},
+        {kSeeded + "end 18446744073709551616 28 stopped\n",
+         "game.rec:4: bad step '18446744073709551616' in 'end'"},
         {kSeeded + "key 9 9 48 11 \n", "game.rec:4: bad milliseconds '' in 'key'"},
         {kSeeded + "wait 9 9 2 0\n", "game.rec:4: bad timed '2' in 'wait': 0 or 1"},
         {kSeeded + "key 20 9 48 11 0\nkey 10 9 13 28 0\n",
@@ -105,8 +106,15 @@ TEST(Recording, BadRecordingsNameTheFileTheLineAndTheProblem) {
         {kSeeded + "\n", "game.rec:4: an empty line"},
         {kSeeded + "key 9 9 48 11 0\x1b[2J\n", "game.rec:4: a control character in the line"},
         {kSeeded + "jab 9 9\n", "game.rec:4: unknown entry 'jab'"},
-        {kSeeded + "outcome winner X\n",
-         "game.rec:4: the outcome has no end line after it (the file is cut short)"},
+        {kSeeded + "outcome winner X\n" +
+             [] {
+                 std::string lines;
+                 for (int line = 0; line < 16; ++line) {
+                     lines += "outcome table\n";
+                 }
+                 return lines;
+             }(),
+         "game.rec:20: more than 16 outcome lines"},
         {kSeeded + "outcome winner X\nkey 9 9 48 11 0\n", "game.rec:5: 'key' after the outcome"},
         {kSeeded + "outcome winner X\nend 9 9 stopped\n",
          "game.rec:5: 'end stopped' after the outcome"},
@@ -118,19 +126,80 @@ TEST(Recording, BadRecordingsNameTheFileTheLineAndTheProblem) {
         {kSeeded + std::string(5000, 'k') + "\n", "game.rec:4: a line longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
-        RecordingRead read = read_text(c.text);
-        EXPECT_FALSE(read.recording) << c.text;
-        EXPECT_EQ(read.error, c.error) << c.text;
+        EXPECT_EQ(read_back(c.text).error, c.error) << c.text;
     }
 }
 
+TEST(Recording, NamesAreEscapedInMessages) {
+    EXPECT_EQ(read_back("", "a\nb\x1b[2J.rec").error,
+              "a\\nb\\e[2J.rec:1: empty, not a boxing recording");
+}
+
+// What editors and disks do to a recording that is still one: CRLF line
+// ends, a byte-order mark, a last line cut short.
+TEST(Recording, WindowsLineEndsAByteOrderMarkAndACutLastLineAreRead) {
+    const std::string body = "key 9 9 48 11 0\nend 9 9 stopped\n";
+    struct Case {
+        std::string what;
+        std::string text;
+        size_t events;
+        bool ended;
+        std::optional<size_t> cut_line;
+    };
+    auto crlf = [](std::string text) {
+        std::string result;
+        for (char c : text) {
+            result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        return result;
+    };
+    const std::vector<Case> cases = {
+        {"CRLF", crlf(kSeeded + body), 1, true, std::nullopt},
+        {"byte-order mark", "\xEF\xBB\xBF" + kSeeded + body, 1, true, std::nullopt},
+        {"both", "\xEF\xBB\xBF" + crlf(kSeeded + body), 1, true, std::nullopt},
+        {"cut in a key", kSeeded + "key 9 9 48 11 0\nkey 9 9 1", 1, false, 5},
+        {"cut in the end line", kSeeded + body.substr(0, body.size() - 3), 1, false, 5},
+        {"cut after the outcome", kSeeded + "outcome winner X\nend 9", 0, false, 5},
+        {"cut in the seed", kHeader + "seed 360", 0, false, 3},
+        {"header without a line end", "boxing-recording 1\nprogram 1.0.0", 0, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadBack r = read_back(c.text);
+        ASSERT_FALSE(r.error) << *r.error;
+        EXPECT_EQ(r.program_version, "1.0.0");
+        EXPECT_EQ(r.events.size(), c.events);
+        EXPECT_EQ(r.end.has_value(), c.ended);
+        EXPECT_EQ(r.cut_line, c.cut_line);
+    }
+}
+
+// The reader keeps to its bounds however long the file: a run of keys at
+// one step is refused at the first key over the bound.
+TEST(Recording, TooManyEntriesAtOneStepAreRefusedWhereTheyGoOver) {
+    std::string text = kSeeded;
+    for (size_t key = 0; key <= kMostKeysAtOneStep; ++key) {
+        text += "key 9 9 48 11 0\n";
+    }
+    EXPECT_EQ(read_back(text).error, "game.rec:4100: more than 4096 entries at step 9");
+    text.resize(text.size() - 16);
+    EXPECT_FALSE(read_back(text).error);
+}
+
 TEST(Recording, FilesThatCannotBeOpenedOrCreatedSayWhy) {
-    EXPECT_EQ(load_recording("/nonexistent/game.rec").error,
+    Result<std::unique_ptr<RecordingReader>> missing =
+        RecordingReader::open("/nonexistent/game.rec");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.failure().message,
               "/nonexistent/game.rec: cannot be opened: No such file or directory");
-    EXPECT_EQ(load_recording("/").error, "/: cannot be read: Is a directory");
-    std::string error;
-    EXPECT_EQ(RecordingFile::create("/nonexistent/game.rec", "1.0.0", error), nullptr);
-    EXPECT_EQ(error, "/nonexistent/game.rec: cannot be created: No such file or directory");
+    Result<std::unique_ptr<RecordingReader>> folder = RecordingReader::open("/");
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(check_recording(*folder.value())->message, "/: cannot be read: Is a directory");
+    Result<std::unique_ptr<RecordingFile>> created =
+        RecordingFile::create("/nonexistent/game.rec", "1.0.0");
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.failure().message,
+              "/nonexistent/game.rec.part: cannot be created: No such file or directory");
 }
 
 }  // namespace

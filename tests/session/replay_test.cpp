@@ -2,6 +2,7 @@
 // then replayed headless from their recordings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "game/outcome.h"
 #include "game/pacer.h"
 #include "host/headless.h"
+#include "session/read_back.h"
 #include "session/recorder.h"
 #include "session/recording.h"
 #include "session/replayer.h"
@@ -54,9 +56,9 @@ std::vector<std::string> lines_of(const std::string& text, const std::string& pr
 // on_pass for the fight) and recorded by the Recorder as it goes.
 struct RecordedSession {
     void play() {
-        MemoryStream memory;
+        std::FILE* memory = std::tmpfile();
         {
-            RecordingFile file(memory.file, "memory");  // closes the stream
+            RecordingFile file(dup(fileno(memory)), "memory");
             file.write(header_lines("test"));
             Recorder recorder(game.console, file, [this] {
                 return game_outcome(game.cells, game.console.screen.active());
@@ -65,7 +67,12 @@ struct RecordedSession {
             ended = game.run();
             game.console.observer = nullptr;
         }
-        recording = memory.text();
+        std::rewind(memory);
+        recording.clear();
+        for (int c = std::getc(memory); c != EOF; c = std::getc(memory)) {
+            recording += static_cast<char>(c);
+        }
+        std::fclose(memory);
     }
 
     HeadlessGame game;
@@ -81,17 +88,17 @@ struct Replay {
 
 Replay replay(const std::string& text) {
     std::string copy = text;
-    std::FILE* in = fmemopen(copy.data(), copy.size(), "r");
-    RecordingRead read = read_recording(in, "game.rec");
-    std::fclose(in);
-    if (!read.recording) {
-        ADD_FAILURE() << read.error;
+    RecordingReader reader(fmemopen(copy.data(), copy.size(), "r"), "game.rec");
+    if (MaybeFailure problem = reader.start()) {
+        ADD_FAILURE() << problem->message;
         return {};
     }
     MemoryStream out;
     MemoryStream err;
     Replay result;
-    result.code = replay_headless(*read.recording, "game.rec", out.file, err.file);
+    const ReplayVerdict verdict = replay_headless(reader, err.file);
+    report_replay(verdict, "game.rec", out.file, err.file);
+    result.code = replay_exit_code(verdict);
     std::fclose(out.file);
     std::fclose(err.file);
     result.out = out.text();
@@ -391,24 +398,75 @@ TEST(Replay, ARecordingTheGameNoLongerFollowsDiverges) {
 TEST(Replay, InTheWindowThePlayersKeysAreIgnoredUntilTheEnd) {
     const std::string recording = short_game_recording();
     std::string copy = recording;
-    std::FILE* in = fmemopen(copy.data(), copy.size(), "r");
-    RecordingRead read = read_recording(in, "game.rec");
-    std::fclose(in);
-    ASSERT_TRUE(read.recording) << read.error;
+    RecordingReader reader(fmemopen(copy.data(), copy.size(), "r"), "game.rec");
+    ASSERT_FALSE(reader.start());
 
     HeadlessGame viewer;
     viewer.type_line("5");
     viewer.queue(kUpKey);
     viewer.queue(kEnterKeyPress);
     Replayer replayer(
-        viewer.console, *read.recording,
-        [&viewer] { return game_outcome(viewer.cells, viewer.console.screen.active()); }, false);
+        viewer.console, reader,
+        [&viewer] { return game_outcome(viewer.cells, viewer.console.screen.active()); },
+        Replayer::Mode::kWindow);
     viewer.console.observer = &replayer;
     EXPECT_TRUE(viewer.run());  // ended by the harness's key at the end
     EXPECT_EQ(viewer.cells.difficulty, 0);
     EXPECT_EQ(viewer.cells.player_boxer, 2);
     EXPECT_EQ(replayer.verdict().kind, ReplayVerdict::Kind::kMatched);
-    EXPECT_EQ(replayer.verdict().outcome, read.recording->outcome);
+    EXPECT_EQ(replayer.verdict().outcome, read_back(recording).outcome);
+}
+
+// A session that goes beyond what a recording holds is recorded up to
+// there, as one stopped there, and replays to there: too many keys at one
+// step (typed input taken on and on).
+TEST(Replay, TypingOnAndOnIsRecordedUpToTheBound) {
+    RecordedSession session;
+    HeadlessGame& game = session.game;
+    game.type(std::string(kMostKeysAtOneStep + 10, '1'));
+    game.queue(kEnterKeyPress);
+    game.on_delay = [&game] {
+        if (game.console.position.step > 100) {
+            game.stop_now();
+        }
+    };
+    session.play();
+    const ReadBack back = read_back(session.recording);
+    ASSERT_FALSE(back.error) << *back.error;
+    EXPECT_EQ(back.events.size(), kMostKeysAtOneStep);
+    ASSERT_TRUE(back.end);
+    EXPECT_FALSE(back.end->game_over);
+    EXPECT_EQ(back.end->at.step, 9u);
+    const Replay result = replay(session.recording);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "the recording ends at statement 9 (step 9), before the game's end\n");
+}
+
+// The last step a recording holds ends it (the game goes on unrecorded);
+// checked at the checkpoint itself, since an idle menu takes a long while
+// to get there.
+TEST(Replay, TheRecorderEndsItsRecordingAtTheLastStep) {
+    std::FILE* memory = std::tmpfile();
+    {
+        HeadlessGame game;
+        RecordingFile file(dup(fileno(memory)), "memory");
+        Recorder recorder(game.console, file, [] { return std::vector<std::string>{}; });
+        game.console.observer = &recorder;
+        game.console.position = {kLastRecordedStep - 2, 27};
+        checkpoint(game.console, 28);
+        EXPECT_EQ(recorder.key_taken(KeyEntry{0, 80}), (KeyEntry{0, 80}));
+        checkpoint(game.console, 29);
+        EXPECT_EQ(recorder.key_taken(KeyEntry{0, 72}), (KeyEntry{0, 72}));
+        recorder.program_stopping();
+        game.console.observer = nullptr;
+    }
+    std::rewind(memory);
+    std::string text;
+    for (int c = std::getc(memory); c != EOF; c = std::getc(memory)) {
+        text += static_cast<char>(c);
+    }
+    std::fclose(memory);
+    EXPECT_EQ(text, "key 16777215 28 0 80 0\nend 16777216 29 stopped\n");
 }
 
 }  // namespace
@@ -433,10 +491,8 @@ TEST(Replay, BellsWaitOnTheHeadlessClock) {
     ASSERT_TRUE(session.ended);
 
     std::string copy = session.recording;
-    std::FILE* in = fmemopen(copy.data(), copy.size(), "r");
-    RecordingRead read = read_recording(in, "bells.rec");
-    std::fclose(in);
-    ASSERT_TRUE(read.recording) << read.error;
+    RecordingReader reader(fmemopen(copy.data(), copy.size(), "r"), "bells.rec");
+    ASSERT_FALSE(reader.start());
     RecordingBell bell;
     HeadlessMachine machine(&bell);
     int bell_waits = 0;
@@ -447,8 +503,9 @@ TEST(Replay, BellsWaitOnTheHeadlessClock) {
     };
     GameCells cells;
     Replayer replayer(
-        machine.console, *read.recording,
-        [&] { return game_outcome(cells, machine.console.screen.active()); }, true);
+        machine.console, reader,
+        [&] { return game_outcome(cells, machine.console.screen.active()); },
+        Replayer::Mode::kHeadless);
     machine.console.observer = &replayer;
     NoWaitPacer pacer;
     try {

@@ -9,6 +9,7 @@
 
 #include "desktop/command_line.h"
 #include "desktop/settings.h"
+#include "desktop/stop_signals.h"
 #include "desktop/user_folders.h"
 #include "game/game_script.h"
 #include "game/real_pacer.h"
@@ -32,45 +33,52 @@ std::string start_folder() {
     return buffer.data();
 }
 
-void report(const std::string& line) {
-    if (!line.empty()) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+void report(const MaybeFailure& problem) {
+    if (problem) {
+        std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLineResult command_line =
+    // Before anything else, so that a stop signal never meets the default
+    // action while the program starts (reading a recording can take a while).
+    const StopSignals stop_signals;
+    const Result<CommandLine> command_line =
         parse_command_line(std::vector<std::string>(argv + 1, argv + argc), start_folder());
     if (!command_line.ok()) {
-        std::fprintf(stderr, "%s\n%s\n", command_line.error.c_str(), kTryHelp);
+        report(command_line.failure());
+        std::fprintf(stderr, "%s\n", kTryHelp);
         return 2;
     }
-    if (command_line.options.help) {
+    const CommandLine& options = command_line.value();
+    if (options.help) {
         std::fputs(usage_text().c_str(), stdout);
         return 0;
     }
-    if (command_line.options.version) {
+    if (options.version) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
     }
     SessionRecording recording;
-    const CommandLine& options = command_line.options;
-    if (!recording.open({options.record_file, options.replay_file, options.headless})) {
+    if (MaybeFailure problem =
+            recording.open({options.record_file, options.replay_file, options.headless})) {
+        report(problem);
         return SessionRecording::kBadRecording;
     }
     if (recording.headless()) {
-        return recording.run_headless();
+        recording.run_headless();
+        return recording.exit_code(0);
     }
     // The remembered settings, with the command line's in their place for
     // this run; what the player changed of the window is kept at the end.
     const UserFolders folders = user_folders();
-    const SettingsFile remembered = load_settings_file(folders.settings_file());
+    SettingsFile remembered = load_settings_file(folders.settings_file());
     for (const std::string& problem : remembered.problems) {
-        report(problem);
+        std::fprintf(stderr, "%s\n", problem.c_str());
     }
-    const Settings run = settings_for_run(remembered.settings, command_line.options);
+    const Settings run = settings_for_run(remembered.settings, options);
     GameCells cells;
     SdlHost host(
         [&cells](Console& console) {
@@ -79,12 +87,22 @@ int main(int argc, char** argv) {
         },
         run.display);
     host.set_screenshot_folder(folders.screenshot_folder(run.screenshot_dir));
+    host.set_bindings(run.bindings);
+    // A rebinding is kept at once, not only at a normal end.
+    host.set_bindings_changed([&remembered](const Bindings& bindings) {
+        Settings changed = remembered.settings;
+        changed.bindings = bindings;
+        report(save_settings_file(remembered, changed));
+    });
     recording.observe(host.console(), cells);
     // After the run, or when the display went away in the middle of it.
     const auto finish = [&](int host_code) {
+        recording.finish(stdout, stderr);
         const int exit_code = recording.exit_code(host_code);
-        report(save_settings_file(remembered, settings_to_remember(remembered.settings, run.display,
-                                                                   host.display_settings())));
+        Settings kept =
+            settings_to_remember(remembered.settings, run.display, host.display_settings());
+        kept.bindings = host.bindings();
+        report(save_settings_file(remembered, kept));
         return exit_code;
     };
     host.on_display_lost = [&finish] { return finish(SdlHost::kDisplayLost); };

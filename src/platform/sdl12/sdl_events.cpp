@@ -1,11 +1,41 @@
 // The translation of SDL 1.2's events and keyboard state into HostEvent.
 #include "platform/sdl12/sdl_events.h"
 
+#include <string_view>
+
+namespace {
+
+// The keys whose character depends on the layout, by their place: SDL 1.2
+// over SDL 2 gives the X server's key code (the kernel's + 8) as the
+// scan code, the same on every layout, and these are the US keys there.
+// Keys without a character (arrows, Enter, F keys) are the same key on
+// every layout and have no entry.
+using std::string_view_literals::operator""sv;
+constexpr int kFirstPlace = 10;
+constexpr std::string_view kUsKeysFromPlace10 =
+    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./"sv;
+
+}  // namespace
+
+int us_key_at(int scancode, int key) {
+    const int offset = scancode - kFirstPlace;
+    if (offset < 0 || offset >= static_cast<int>(kUsKeysFromPlace10.size())) {
+        return key;
+    }
+    const char place = kUsKeysFromPlace10[static_cast<size_t>(offset)];
+    // Only keys that type a character move with the layout.
+    if (place == '\0' || place == '\b' || place == '\t' || place == '\r') {
+        return key;
+    }
+    return static_cast<unsigned char>(place);
+}
+
 std::optional<HostEvent> translate_sdl_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
             return HostEvent::key_down(event.key.keysym.sym, event.key.keysym.unicode,
-                                       (event.key.keysym.mod & KMOD_ALT) != 0);
+                                       (event.key.keysym.mod & KMOD_ALT) != 0,
+                                       us_key_at(event.key.keysym.scancode, event.key.keysym.sym));
         case SDL_KEYUP:
             return HostEvent::key_up(event.key.keysym.sym);
         case SDL_MOUSEBUTTONDOWN:

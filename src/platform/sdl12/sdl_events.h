@@ -12,6 +12,10 @@
 // own modifiers say whether Alt was held.
 std::optional<HostEvent> translate_sdl_event(const SDL_Event& event);
 
+// The key in the same place on a US keyboard as the key of this scan code
+// (key: the layout's key number, the answer for keys that do not move).
+int us_key_at(int scancode, int key);
+
 // The window's focus and the lock keys, which SDL gives as state rather
 // than as events.
 HostEvent sdl_focus_state();

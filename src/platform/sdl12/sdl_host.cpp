@@ -110,6 +110,7 @@ int SdlHost::run() {
 
     keep_sdl_on_the_software_path();
     name_the_window_class();
+    SdlPads::choose_controller_layout();
     if (!start_sdl()) {
         return kSdlInitFailed;
     }
@@ -241,8 +242,13 @@ void SdlHost::host_loop() {
             if (!watching_display_ && host_.display()->window_width() > 0) {
                 watching_display_ = watch_display_connection(*this);
             }
-        } else if (!event_work()) {
-            return;
+        } else {
+            // Asked before the events of this pass: a key routed now has
+            // had no time to change the picture yet.
+            const bool refresh_too = host_.take_refresh_soon();
+            if (!event_work() || (refresh_too && !host_.refresh())) {
+                return;
+            }
         }
         if (after_pass) {
             after_pass(*this);
@@ -260,6 +266,7 @@ bool SdlHost::event_work() {
             return false;
         }
     }
+    host_.route_pad(pads_.poll(SDL_GetTicks()), SDL_GetTicks());
     host_.repeat_keys(SDL_GetTicks());
     return true;
 }
@@ -298,6 +305,7 @@ void SdlHost::shutdown() {
         mouse_pointer_ = nullptr;
     }
     bell_.close();
+    pads_.stop();
     TTF_Quit();
     SDL_Quit();
 }

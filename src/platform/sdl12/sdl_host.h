@@ -11,6 +11,7 @@
 #include "platform/sdl12/audio_bell.h"
 #include "platform/sdl12/display_loss.h"
 #include "platform/sdl12/sdl_clock.h"
+#include "platform/sdl12/sdl_pad.h"
 #include "platform/sdl12/sdl_window.h"
 
 // The process on SDL 1.2: start-up, the program thread and the timer thread,
@@ -43,6 +44,13 @@ class SdlHost : private DisplayLossListener {
     // How the window starts before run, how the player left it after.
     DisplaySettings display_settings() const {
         return host_.display() ? host_.display()->settings() : display_;
+    }
+    // Which keys and pad buttons act as each game key.
+    void set_bindings(const Bindings& bindings) { host_.set_bindings(bindings); }
+    const Bindings& bindings() const { return host_.bindings(); }
+    // Called on the host thread when the controls screen changed them.
+    void set_bindings_changed(std::function<void(const Bindings&)> changed) {
+        host_.on_bindings_changed = std::move(changed);
     }
     // When the display goes away the program ends at once, without
     // returning from run: this does what the caller does after run (the
@@ -80,6 +88,7 @@ class SdlHost : private DisplayLossListener {
     Host host_;
     SdlWindow window_;
     TimedEventScan timed_events_;
+    SdlPads pads_;
     SDL_Thread* program_thread_ = nullptr;
     SDL_Thread* timer_thread_ = nullptr;
     SDL_Cursor* mouse_pointer_ = nullptr;

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The keys the game reads, each of which the player may have pressed by
+// several keys of the keyboard and buttons of a pad.
+enum class GameKey : uint8_t {
+    kLeft,
+    kRight,
+    kUp,
+    kDown,
+    kEnter,
+    kBackspace,
+    kPause,
+    kDigit0,
+    kDigit1,
+    kDigit2,
+    kDigit3,
+    kDigit4,
+    kDigit5,
+    kDigit6,
+    kDigit7,
+    kDigit8,
+    kDigit9,
+    kFullScreen,  // Alt+Enter: window and full screen in turn
+    kScreenshot,  // Print Screen: the page saved as a picture
+};
+constexpr size_t kGameKeyCount = 19;
+
+// What the game sees of a game key: the program's key number (console/
+// keyboard.h), the character it types (0 for none) and whether Alt is held
+// with it.
+struct GameKeyPress {
+    int key = 0;
+    uint32_t text = 0;
+    bool alt = false;
+};
+
+GameKeyPress game_key_press(GameKey key);
+// The name of the game key in the settings file ("left", "digit1"), and the
+// words the controls screen shows for it.
+std::string_view game_key_name(GameKey key);
+std::string_view game_key_label(GameKey key);
+std::optional<GameKey> game_key_named(std::string_view name);
+
+// The pad's inputs in the standard controller's order: the buttons, then the
+// directions of its sticks and its triggers pushed past their dead zone.
+enum class PadInput : uint8_t {
+    kA,
+    kB,
+    kX,
+    kY,
+    kBack,
+    kGuide,
+    kStart,
+    kLeftStick,
+    kRightStick,
+    kLeftShoulder,
+    kRightShoulder,
+    kDpadUp,
+    kDpadDown,
+    kDpadLeft,
+    kDpadRight,
+    kLeftStickLeft,
+    kLeftStickRight,
+    kLeftStickUp,
+    kLeftStickDown,
+    kRightStickLeft,
+    kRightStickRight,
+    kRightStickUp,
+    kRightStickDown,
+    kLeftTrigger,
+    kRightTrigger,
+};
+constexpr size_t kPadInputCount = 25;
+
+// One key of the keyboard or one input of a pad. A keyboard key is named by
+// where it sits, as the program's key number of the key in that place on a
+// US keyboard, so that a binding stays under the same finger on any layout;
+// alt is Alt held with it (Alt+Enter).
+struct BoundInput {
+    enum class Device : uint8_t { kKeyboard, kPad };
+    Device device = Device::kKeyboard;
+    int code = 0;  // the key number, or the PadInput
+    bool alt = false;
+
+    static BoundInput key(int code, bool alt = false) {
+        return BoundInput{Device::kKeyboard, code, alt};
+    }
+    static BoundInput pad(PadInput input) {
+        return BoundInput{Device::kPad, static_cast<int>(input), false};
+    }
+    bool operator==(const BoundInput&) const = default;
+};
+
+// "Left", "Keypad4", "A", "Alt+Enter", "Pad.DpadLeft"; nothing for a name
+// this program does not know.
+std::optional<BoundInput> input_named(std::string_view name);
+std::string input_name(const BoundInput& input);
+
+// Which inputs act as each game key. An input acts as one game key at most:
+// binding it to another takes it off the first.
+class Bindings {
+  public:
+    // The keys of a standard keyboard and the pad's usual places.
+    static Bindings defaults();
+
+    const std::vector<BoundInput>& inputs(GameKey key) const {
+        return inputs_[static_cast<size_t>(key)];
+    }
+    // Replaces the inputs of key (an input already bound elsewhere moves).
+    void set(GameKey key, const std::vector<BoundInput>& inputs);
+    // Adds input to key's list, taking it off any other game key.
+    void add(GameKey key, BoundInput input);
+    // The game key that input acts as.
+    std::optional<GameKey> bound_to(const BoundInput& input) const;
+
+    bool operator==(const Bindings&) const = default;
+
+  private:
+    std::array<std::vector<BoundInput>, kGameKeyCount> inputs_;
+};
+
+// What a key of the keyboard does. key is the layout's key number and text
+// its character, as the platform reports them; place is the key in the same
+// place on a US keyboard. A key bound to a game key acts as that game key
+// (with its own character when the layout agrees that it is that key); a
+// key that the defaults bind but the player has taken off every game key
+// does nothing; any other key is itself, with the layout's own character, so
+// that typed text stays what the player's layout types.
+struct KeyAction {
+    enum class Kind : uint8_t { kNothing, kKey, kFullScreen, kScreenshot };
+    Kind kind = Kind::kNothing;
+    int key = 0;
+    uint32_t text = 0;
+    bool alt = false;
+};
+KeyAction key_action(const Bindings& bindings, int key, int place, uint32_t text, bool alt);
+// The same for a game key pressed by any input (a pad's button).
+KeyAction game_key_action(GameKey key);
+
+// The lines "bind.NAME = INPUT, INPUT" of the settings file: a game key
+// without a line keeps its defaults; "bind.left =" leaves it without any.
+class BindingsReader {
+  public:
+    // True for a settings key that names a binding ("bind.left").
+    static bool is_binding_key(std::string_view key);
+
+    // Reads one line's key and value; what is wrong with it, or empty. An
+    // unknown input is skipped and the rest of the line kept; a second line
+    // for the same game key, or an input bound by an earlier line, wins
+    // over the earlier one.
+    std::string read(std::string_view key, std::string_view value);
+    const Bindings& bindings() const { return bindings_; }
+
+  private:
+    Bindings bindings_ = Bindings::defaults();
+    std::array<bool, kGameKeyCount> seen_{};
+};
+
+// Every game key's settings line as its key ("bind.NAME") and its value
+// ("INPUT, INPUT"), in the order of GameKey.
+struct BindingLine {
+    std::string key;
+    std::string value;
+};
+std::vector<BindingLine> binding_lines(const Bindings& bindings);

@@ -1,0 +1,107 @@
+#include "platform/sdl12/sdl_pad.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// SDL 1.2's hat bits.
+constexpr Uint8 kHatUp = 1;
+constexpr Uint8 kHatRight = 2;
+constexpr Uint8 kHatDown = 4;
+constexpr Uint8 kHatLeft = 8;
+
+bool at_rest(const PadHeld& held) {
+    return std::none_of(held.begin(), held.end(), [](bool down) { return down; });
+}
+
+}  // namespace
+
+void SdlPads::choose_controller_layout() {
+    setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
+}
+
+SdlPads::~SdlPads() {
+    stop();
+}
+
+void SdlPads::stop() {
+    for (Pad& pad : pads_) {
+        SDL_JoystickClose(pad.joystick);
+    }
+    pads_.clear();
+    if (started_) {
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        started_ = false;
+    }
+}
+
+void SdlPads::scan() {
+    stop();
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+        // No joystick support at all: the keyboard alone, and no more tries.
+        failed_ = true;
+        return;
+    }
+    started_ = true;
+    // The pads are read each pass; their events would only fill the queue.
+    SDL_JoystickEventState(SDL_IGNORE);
+    const int count = SDL_NumJoysticks();
+    for (int index = 0; index < count; ++index) {
+        if (SDL_Joystick* joystick = SDL_JoystickOpen(index)) {
+            pads_.push_back({joystick, {}});
+        }
+    }
+    if (pads_.empty()) {
+        // Nothing to read: the subsystem waits for the next look.
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        started_ = false;
+    }
+}
+
+PadReading SdlPads::read(SDL_Joystick* joystick) {
+    PadReading reading;
+    const int buttons =
+        std::min(SDL_JoystickNumButtons(joystick), static_cast<int>(PadReading::kButtons));
+    for (int button = 0; button < buttons; ++button) {
+        reading.buttons[static_cast<size_t>(button)] = SDL_JoystickGetButton(joystick, button) != 0;
+    }
+    const int axes = std::min(SDL_JoystickNumAxes(joystick), static_cast<int>(PadReading::kAxes));
+    for (int axis = 0; axis < axes; ++axis) {
+        reading.axes[static_cast<size_t>(axis)] = SDL_JoystickGetAxis(joystick, axis);
+    }
+    // A pad outside the standard layout may have its D-pad as a hat.
+    if (SDL_JoystickNumHats(joystick) > 0) {
+        const Uint8 hat = SDL_JoystickGetHat(joystick, 0);
+        auto press = [&reading](PadInput input, bool down) {
+            reading.buttons[static_cast<size_t>(input)] =
+                reading.buttons[static_cast<size_t>(input)] || down;
+        };
+        press(PadInput::kDpadUp, (hat & kHatUp) != 0);
+        press(PadInput::kDpadDown, (hat & kHatDown) != 0);
+        press(PadInput::kDpadLeft, (hat & kHatLeft) != 0);
+        press(PadInput::kDpadRight, (hat & kHatRight) != 0);
+    }
+    return reading;
+}
+
+PadHeld SdlPads::poll(uint32_t now) {
+    const bool resting =
+        std::all_of(pads_.begin(), pads_.end(), [](const Pad& pad) { return at_rest(pad.held); });
+    if (!failed_ && resting && static_cast<int32_t>(now - next_scan_) >= 0) {
+        next_scan_ = now + kScanInterval;
+        scan();
+    }
+    PadHeld held{};
+    if (pads_.empty()) {
+        return held;
+    }
+    SDL_JoystickUpdate();
+    for (Pad& pad : pads_) {
+        pad.held = held_inputs(read(pad.joystick), pad.held);
+        for (size_t index = 0; index < kPadInputCount; ++index) {
+            held[index] = held[index] || pad.held[index];
+        }
+    }
+    return held;
+}

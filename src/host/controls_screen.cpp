@@ -13,13 +13,12 @@ constexpr int kLabelColumns = 20;
 constexpr int kBoxColumns = 78;
 constexpr int kPadding = 8;
 
-// The dialog's colours, so that the two boxes look alike: the palette
-// entries of kDialogColours.
-constexpr uint8_t kBoxColour = overlay_entry(0);
-constexpr uint8_t kTitleColour = overlay_entry(1);
-constexpr uint8_t kLightEdge = overlay_entry(2);
-constexpr uint8_t kDarkEdge = overlay_entry(3);
-constexpr uint8_t kTextColour = overlay_entry(4);
+// The dialog's colours, so that the two boxes look alike.
+using dialog_entry::kBox;
+using dialog_entry::kDarkEdge;
+using dialog_entry::kLightEdge;
+using dialog_entry::kText;
+using dialog_entry::kTitle;
 constexpr uint8_t kChosenTextColour = kLightEdge;
 
 struct Box {
@@ -263,7 +262,7 @@ void ControlsScreen::draw(const IndexedFrame& frame) const {
     const int width = kBoxColumns * kCharWidth + 2 * kPadding;
     const int height = static_cast<int>(shown.size()) * kCharHeight + 2 * kPadding;
     const Box box{(frame.width - width) / 2, (frame.height - height) / 2, width, height};
-    fill(frame, box, kBoxColour);
+    fill(frame, box, kBox);
     fill(frame, {box.x, box.y, box.width, 1}, kLightEdge);
     fill(frame, {box.x, box.y, 1, box.height}, kLightEdge);
     fill(frame, {box.x, box.y + box.height - 1, box.width, 1}, kDarkEdge);
@@ -273,9 +272,9 @@ void ControlsScreen::draw(const IndexedFrame& frame) const {
     for (const ShownLine& line : shown) {
         const bool title = line.entry == ShownLine::kTitle;
         const bool chosen = line.entry == selected_;
-        uint8_t colour = kTextColour;
+        uint8_t colour = kText;
         if (title || chosen) {
-            fill(frame, {left - 2, top, kBoxColumns * kCharWidth + 4, kCharHeight}, kTitleColour);
+            fill(frame, {left - 2, top, kBoxColumns * kCharWidth + 4, kCharHeight}, kTitle);
             colour = kChosenTextColour;
         }
         text(frame, left, top, line.text, colour);

@@ -20,12 +20,11 @@ constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonGap = 16;
 
-// The palette entries of the dialog's colours (kDialogColours' order).
-constexpr uint8_t kBoxColour = overlay_entry(0);
-constexpr uint8_t kTitleColour = overlay_entry(1);
-constexpr uint8_t kLightEdge = overlay_entry(2);
-constexpr uint8_t kDarkEdge = overlay_entry(3);
-constexpr uint8_t kTextColour = overlay_entry(4);
+using dialog_entry::kBox;
+using dialog_entry::kDarkEdge;
+using dialog_entry::kLightEdge;
+using dialog_entry::kText;
+using dialog_entry::kTitle;
 constexpr uint8_t kTitleTextColour = kLightEdge;
 
 // The text's lines, each cut to at most width characters (at a blank when
@@ -177,21 +176,21 @@ std::optional<bool> dialog_answer_for_click(const DialogLayout& layout, int x, i
 
 void draw_dialog(const IndexedFrame& frame, const DialogRequest& request) {
     DialogLayout layout = layout_dialog(request, frame.width, frame.height);
-    frame.fill(layout.box, kBoxColour);
+    frame.fill(layout.box, kBox);
     draw_edge(frame, layout.box);
-    frame.fill(layout.title, kTitleColour);
+    frame.fill(layout.title, kTitle);
     draw_text(frame, layout.title.x + kCharWidth / 2, layout.title.y + 2, request.caption,
               kTitleTextColour);
     int y = layout.text_y;
     for (const std::string& line : layout.lines) {
-        draw_text(frame, layout.text_x, y, line, kTextColour);
+        draw_text(frame, layout.text_x, y, line, kText);
         y += kCharHeight;
     }
     for (const DialogButton& button : layout.buttons) {
         draw_edge(frame, button.rect);
         int label_x = button.rect.x + (button.rect.width - text_width(button.label)) / 2;
         int label_y = button.rect.y + (button.rect.height - kCharHeight) / 2;
-        draw_text(frame, label_x, label_y, button.label, kTextColour);
+        draw_text(frame, label_x, label_y, button.label, kText);
     }
 }
 

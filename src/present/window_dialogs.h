@@ -54,6 +54,16 @@ std::optional<bool> dialog_answer_for_click(const DialogLayout& layout, int x, i
 inline constexpr std::array<uint32_t, 5> kDialogColours = {0xAAAAAA, 0x0000AA, 0xFFFFFF, 0x555555,
                                                            0x000000};
 
+// Their palette entries, for the dialog and for any box drawn to look like
+// it.
+namespace dialog_entry {
+inline constexpr uint8_t kBox = overlay_entry(0);
+inline constexpr uint8_t kTitle = overlay_entry(1);
+inline constexpr uint8_t kLightEdge = overlay_entry(2);
+inline constexpr uint8_t kDarkEdge = overlay_entry(3);
+inline constexpr uint8_t kText = overlay_entry(4);
+}  // namespace dialog_entry
+
 // Draws the box over a page-sized picture in the palette entries of
 // kDialogColours (overlay_entry(0) for the first).
 void draw_dialog(const IndexedFrame& frame, const DialogRequest& request);

@@ -78,7 +78,7 @@ class MemoryWindow : public Window {
         return view;
     }
     void unlock_surface() override {}
-    void present(const std::vector<PixelRect>&) override {
+    void present(const std::vector<ExclusiveRect>&) override {
         benchmark::DoNotOptimize(pixels_.data());
     }
     void set_colours(const uint32_t*, int) override {}

@@ -1,8 +1,6 @@
 // The host's duties toward the program thread at each pass.
 #include "console/host_duties.h"
 
-#include <thread>
-
 #include "console/atomic_byte.h"
 
 bool program_asks_to_end(const ConsoleFlags& flags) {
@@ -12,21 +10,6 @@ bool program_asks_to_end(const ConsoleFlags& flags) {
 void order_stop(ConsoleFlags& flags) {
     flags.stop_ordered.store(1);
     flags.check_pending.store(1);
-}
-
-void answer_display_pause(Screen& screen) {
-    uint32_t requested = 1;
-    if (screen.display_pause.compare_exchange_strong(requested, 2)) {
-        std::this_thread::yield();
-    }
-}
-
-int32_t refresh_done(ConsoleFlags& flags) {
-    int32_t shown = flags.auto_display.load();
-    if (shown == -1) {
-        flags.auto_display.store(0);
-    }
-    return shown;
 }
 
 void update_tick_count(Console& console, uint32_t ticks) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 
 #include "console/console.h"
 
@@ -17,12 +18,25 @@ bool program_asks_to_end(const ConsoleFlags& flags);
 void order_stop(ConsoleFlags& flags);
 
 // Answers a set_screen_mode that waits for the refresh to keep off the pages.
-void answer_display_pause(Screen& screen);
+// Inline, as the next one: every refresh does both, and a call that the
+// compiler cannot see through showed in the unchanged refresh's figures.
+inline void answer_display_pause(Screen& screen) {
+    uint32_t requested = 1;
+    if (screen.display_pause.compare_exchange_strong(requested, 2)) {
+        std::this_thread::yield();
+    }
+}
 
 // After a refresh (or where there is none to make): typed input that asked
 // for one more refresh (auto_display -1) has had it. Returns auto_display as
 // it was.
-int32_t refresh_done(ConsoleFlags& flags);
+inline int32_t refresh_done(ConsoleFlags& flags) {
+    int32_t shown = flags.auto_display.load();
+    if (shown == -1) {
+        flags.auto_display.store(0);
+    }
+    return shown;
+}
 
 // The 18.2-per-second tick count in LowMemory, from the clock's ticks.
 void update_tick_count(Console& console, uint32_t ticks);

@@ -14,12 +14,12 @@ constexpr int kBoxColumns = 78;
 constexpr int kPadding = 8;
 
 // The dialog's colours, so that the two boxes look alike.
-constexpr uint32_t kBoxColour = 0xAAAAAA;
-constexpr uint32_t kTitleColour = 0x0000AA;
-constexpr uint32_t kLightEdge = 0xFFFFFF;
-constexpr uint32_t kDarkEdge = 0x555555;
-constexpr uint32_t kTextColour = 0x000000;
-constexpr uint32_t kChosenTextColour = 0xFFFFFF;
+using dialog_entry::kBox;
+using dialog_entry::kDarkEdge;
+using dialog_entry::kLightEdge;
+using dialog_entry::kText;
+using dialog_entry::kTitle;
+constexpr uint8_t kChosenTextColour = kLightEdge;
 
 struct Box {
     int x;
@@ -28,7 +28,7 @@ struct Box {
     int height;
 };
 
-void fill(const Frame& frame, const Box& box, uint32_t colour) {
+void fill(const IndexedFrame& frame, const Box& box, uint8_t colour) {
     const int left = std::max(box.x, 0);
     const int right = std::min(box.x + box.width, frame.width);
     const int top = std::max(box.y, 0);
@@ -38,7 +38,7 @@ void fill(const Frame& frame, const Box& box, uint32_t colour) {
     }
 }
 
-void text(const Frame& frame, int left, int top, const std::string& line, uint32_t colour) {
+void text(const IndexedFrame& frame, int left, int top, const std::string& line, uint8_t colour) {
     for (size_t index = 0; index < line.size(); ++index) {
         const uint8_t* glyph = glyph_rows(kCharHeight, static_cast<uint8_t>(line[index]));
         const int cell_x = left + static_cast<int>(index) * kCharWidth;
@@ -47,7 +47,7 @@ void text(const Frame& frame, int left, int top, const std::string& line, uint32
             if (y < 0 || y >= frame.height) {
                 continue;
             }
-            uint32_t* pixels = frame.row(y);
+            uint8_t* pixels = frame.row(y);
             for (int bit = 0; bit < kCharWidth; ++bit) {
                 const int x = cell_x + bit;
                 if (x >= 0 && x < frame.width && (glyph[row] & (0x80 >> bit)) != 0) {
@@ -250,7 +250,11 @@ std::vector<ControlsScreen::ShownLine> ControlsScreen::lines() const {
     return lines;
 }
 
-void ControlsScreen::draw(const Frame& frame) const {
+std::span<const uint32_t> ControlsScreen::colours() const {
+    return kDialogColours;
+}
+
+void ControlsScreen::draw(const IndexedFrame& frame) const {
     if (!open_) {
         return;
     }
@@ -258,7 +262,7 @@ void ControlsScreen::draw(const Frame& frame) const {
     const int width = kBoxColumns * kCharWidth + 2 * kPadding;
     const int height = static_cast<int>(shown.size()) * kCharHeight + 2 * kPadding;
     const Box box{(frame.width - width) / 2, (frame.height - height) / 2, width, height};
-    fill(frame, box, kBoxColour);
+    fill(frame, box, kBox);
     fill(frame, {box.x, box.y, box.width, 1}, kLightEdge);
     fill(frame, {box.x, box.y, 1, box.height}, kLightEdge);
     fill(frame, {box.x, box.y + box.height - 1, box.width, 1}, kDarkEdge);
@@ -268,9 +272,9 @@ void ControlsScreen::draw(const Frame& frame) const {
     for (const ShownLine& line : shown) {
         const bool title = line.entry == ShownLine::kTitle;
         const bool chosen = line.entry == selected_;
-        uint32_t colour = kTextColour;
+        uint8_t colour = kText;
         if (title || chosen) {
-            fill(frame, {left - 2, top, kBoxColumns * kCharWidth + 4, kCharHeight}, kTitleColour);
+            fill(frame, {left - 2, top, kBoxColumns * kCharWidth + 4, kCharHeight}, kTitle);
             colour = kChosenTextColour;
         }
         text(frame, left, top, line.text, colour);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/bindings.h"
 #include "host/pad_input.h"
-#include "present/refresh.h"
+#include "present/overlay.h"
+#include "present/window_dialogs.h"
 
 // The controls screen: a box over the page, like the program's dialogs,
 // that lists each game key with its keys and buttons and lets the player
@@ -50,7 +52,8 @@ class ControlsScreen : public Overlay {
     };
     // The lines the box shows (its first line is the title).
     std::vector<ShownLine> lines() const;
-    void draw(const Frame& frame) const override;
+    std::span<const uint32_t> colours() const override;
+    void draw(const IndexedFrame& frame) const override;
 
   private:
     enum class Command { kNone, kUp, kDown, kChoose, kClear, kClose };

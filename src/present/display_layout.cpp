@@ -1,3 +1,5 @@
+// Where the page goes in the window and in full screen: the factor, the
+// placement, the Alt+Enter steps and clicks mapped back to the page.
 #include "present/display_layout.h"
 
 #include <algorithm>
@@ -7,7 +9,7 @@
 namespace {
 
 // A picture of the given size in the middle of the surface.
-PixelRect centred(Size picture, Size surface) {
+ExclusiveRect centred(Size picture, Size surface) {
     return {(surface.width - picture.width) / 2, (surface.height - picture.height) / 2,
             picture.width, picture.height};
 }
@@ -96,7 +98,7 @@ FullScreen next_full_screen(FullScreen state, Size page, Size desktop) {
 }
 
 std::optional<Point> page_point(const Placement& placement, Size page, int x, int y) {
-    const PixelRect& picture = placement.picture;
+    const ExclusiveRect& picture = placement.picture;
     if (picture.empty() || !picture.contains(x, y)) {
         return std::nullopt;
     }

@@ -45,7 +45,7 @@ struct WindowChoice {
 struct Placement {
     Size surface;
     bool full_screen = false;
-    PixelRect picture;
+    ExclusiveRect picture;
 
     bool operator==(const Placement&) const = default;
 };

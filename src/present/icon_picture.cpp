@@ -1,3 +1,5 @@
+// The program's picture, the boxing glove, drawn as plain pixels for the
+// window icon and the desktop icons.
 #include "present/icon_picture.h"
 
 #include <algorithm>

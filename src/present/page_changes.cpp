@@ -1,3 +1,5 @@
+// Change detection on an indexed page: the bands of rows that differ from
+// the refresh's copy, found and copied in one pass.
 #include "present/page_changes.h"
 
 #include <algorithm>
@@ -44,10 +46,10 @@ int last_difference(const uint8_t* a, const uint8_t* b, int width) {
 
 }  // namespace
 
-std::vector<PixelRect> copy_changed_rows(const uint8_t* page, uint8_t* copy, int width,
-                                         int height) {
-    std::vector<PixelRect> bands;
-    PixelRect band;
+std::vector<ExclusiveRect> copy_changed_rows(const uint8_t* page, uint8_t* copy, int width,
+                                             int height) {
+    std::vector<ExclusiveRect> bands;
+    ExclusiveRect band;
     int band_bottom = 0;  // the band's last changed row
     for (int y = 0; y < height; ++y) {
         const size_t at = static_cast<size_t>(y) * width;

@@ -13,4 +13,5 @@ inline constexpr int kBandGap = 16;
 // differ from the copy the last refresh drew, copied into that copy as they
 // are found: one pass over the page. Each band covers its changed rows and,
 // across, the columns that changed in any of them. Bands come top to bottom.
-std::vector<PixelRect> copy_changed_rows(const uint8_t* page, uint8_t* copy, int width, int height);
+std::vector<ExclusiveRect> copy_changed_rows(const uint8_t* page, uint8_t* copy, int width,
+                                             int height);

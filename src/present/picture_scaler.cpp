@@ -1,3 +1,5 @@
+// The nearest-neighbour scaler from page pixels to surface pixels, at a
+// whole factor or stretched.
 #include "present/picture_scaler.h"
 
 #include <algorithm>
@@ -24,7 +26,7 @@ PictureScaler::PictureScaler(const Placement& placement, Size page)
       page_(page),
       factor_x_(whole_factor(placement.picture.width, page.width)),
       page_row_(static_cast<size_t>(std::max(page.width, 0))) {
-    const PixelRect& picture = placement_.picture;
+    const ExclusiveRect& picture = placement_.picture;
     column_of_.resize(static_cast<size_t>(std::max(placement_.surface.width, 0)));
     for (int x = 0; x < placement_.surface.width; ++x) {
         // Columns outside the picture are never drawn; clamped all the same.
@@ -43,7 +45,7 @@ PictureScaler::PictureScaler(const Placement& placement, Size page)
     }
 }
 
-PixelRect PictureScaler::within_page(const PixelRect& rect) const {
+ExclusiveRect PictureScaler::within_page(const ExclusiveRect& rect) const {
     int left = std::clamp(rect.x, 0, page_.width);
     int right = std::clamp(rect.x + rect.width, left, page_.width);
     int top = std::clamp(rect.y, 0, page_.height);
@@ -51,8 +53,8 @@ PixelRect PictureScaler::within_page(const PixelRect& rect) const {
     return {left, top, right - left, bottom - top};
 }
 
-PixelRect PictureScaler::surface_rect(const PixelRect& asked) const {
-    PixelRect page_rect = within_page(asked);
+ExclusiveRect PictureScaler::surface_rect(const ExclusiveRect& asked) const {
+    ExclusiveRect page_rect = within_page(asked);
     if (page_.empty() || placement_.picture.empty() || page_rect.empty()) {
         return {};
     }
@@ -69,7 +71,7 @@ PixelRect PictureScaler::surface_rect(const PixelRect& asked) const {
 template <typename Pixel>
 void PictureScaler::widen_row(const Pixel* page_row, int first, int last,
                               Pixel* surface_row) const {
-    const PixelRect& picture = placement_.picture;
+    const ExclusiveRect& picture = placement_.picture;
     bool inside = picture.x >= 0 && picture.x + picture.width <= placement_.surface.width;
     if (factor_x_ == 0 || !inside) {
         // Stretched, or cut by the surface's edge: column by column.
@@ -96,10 +98,10 @@ void PictureScaler::widen_row(const Pixel* page_row, int first, int last,
 
 template <typename Pixel>
 void PictureScaler::draw_rows(
-    const PixelFrame<Pixel>& frame, const PixelRect& asked,
+    const PixelFrame<Pixel>& frame, const ExclusiveRect& asked,
     const std::function<void(int y, int first, int last, Pixel* surface_row)>& draw_row) const {
-    PixelRect page_rect = within_page(asked);
-    PixelRect area = surface_rect(page_rect);
+    ExclusiveRect page_rect = within_page(asked);
+    ExclusiveRect area = surface_rect(page_rect);
     if (area.empty() || frame.width < placement_.surface.width ||
         frame.height < placement_.surface.height) {
         return;
@@ -122,7 +124,7 @@ void PictureScaler::draw_rows(
     }
 }
 
-void PictureScaler::draw(const Frame& frame, const PixelRect& page_rect,
+void PictureScaler::draw(const Frame& frame, const ExclusiveRect& page_rect,
                          const PageRowSource& source) const {
     const int picture_x = placement_.picture.x;
     draw_rows<uint32_t>(frame, page_rect, [&](int y, int first, int last, uint32_t* surface_row) {
@@ -135,7 +137,7 @@ void PictureScaler::draw(const Frame& frame, const PixelRect& page_rect,
     });
 }
 
-void PictureScaler::draw(const IndexedFrame& frame, const PixelRect& page_rect,
+void PictureScaler::draw(const IndexedFrame& frame, const ExclusiveRect& page_rect,
                          const uint8_t* page) const {
     const int picture_x = placement_.picture.x;
     draw_rows<uint8_t>(frame, page_rect, [&](int y, int first, int last, uint8_t* surface_row) {

@@ -6,42 +6,7 @@
 #include <vector>
 
 #include "present/display_layout.h"
-
-// A block of pixels, stride pixels per row: 32-bit pixels in the Palette's
-// layout (0x..RRGGBB), or the colour numbers of an 8-bit surface.
-template <typename Pixel>
-struct PixelFrame {
-    Pixel* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-
-    Pixel* row(int y) const { return pixels + static_cast<size_t>(y) * stride; }
-    void fill(Pixel colour) const {
-        for (int y = 0; y < height; ++y) {
-            std::fill_n(row(y), width, colour);
-        }
-    }
-    // Fills everything outside the rectangle.
-    void fill_outside(const PixelRect& rect, Pixel colour) const {
-        int left = std::clamp(rect.x, 0, width);
-        int right = std::clamp(rect.x + rect.width, left, width);
-        int top = std::clamp(rect.y, 0, height);
-        int bottom = std::clamp(rect.y + rect.height, top, height);
-        for (int y = 0; y < height; ++y) {
-            Pixel* line = row(y);
-            if (y < top || y >= bottom) {
-                std::fill_n(line, width, colour);
-                continue;
-            }
-            std::fill(line, line + left, colour);
-            std::fill(line + right, line + width, colour);
-        }
-    }
-};
-
-using Frame = PixelFrame<uint32_t>;
-using IndexedFrame = PixelFrame<uint8_t>;
+#include "present/pixel_frame.h"
 
 // Writes `count` pixels of page row y from column x into `out`.
 using PageRowSource = std::function<void(int y, int x, int count, uint32_t* out)>;
@@ -60,23 +25,24 @@ class PictureScaler {
 
     // The part of the surface that the page rectangle covers, cut to the
     // surface.
-    PixelRect surface_rect(const PixelRect& page_rect) const;
+    ExclusiveRect surface_rect(const ExclusiveRect& page_rect) const;
 
     // Draws the page rectangle's pixels, as the source gives them, onto the
     // frame (the surface's size).
-    void draw(const Frame& frame, const PixelRect& page_rect, const PageRowSource& source) const;
+    void draw(const Frame& frame, const ExclusiveRect& page_rect,
+              const PageRowSource& source) const;
     // The same for a page of colour numbers (page width bytes per row) onto an
     // 8-bit surface: the numbers themselves, widened.
-    void draw(const IndexedFrame& frame, const PixelRect& page_rect, const uint8_t* page) const;
+    void draw(const IndexedFrame& frame, const ExclusiveRect& page_rect, const uint8_t* page) const;
 
   private:
-    PixelRect within_page(const PixelRect& rect) const;
+    ExclusiveRect within_page(const ExclusiveRect& rect) const;
     // Draws the surface rows under each page row of the rectangle: the first
     // by draw_row (page row y, page columns [first, last), the surface row),
     // the others as copies of it.
     template <typename Pixel>
     void draw_rows(
-        const PixelFrame<Pixel>& frame, const PixelRect& page_rect,
+        const PixelFrame<Pixel>& frame, const ExclusiveRect& page_rect,
         const std::function<void(int y, int first, int last, Pixel* surface_row)>& draw_row) const;
     // Page columns [first, last) drawn into one surface row at the picture's
     // whole factor or through the column table.

@@ -1,3 +1,5 @@
+// Page colour numbers to 32-bit pixels through the palette, one by one or
+// many at a time with the processor's shuffles.
 #include "present/pixel_convert.h"
 
 #include <algorithm>

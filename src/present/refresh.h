@@ -1,37 +1,22 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
-#include "console/page.h"
+#include "present/conversion_buffer.h"
 #include "present/display_layout.h"
 #include "present/display_settings.h"
+#include "present/mode_choice.h"
+#include "present/overlay.h"
+#include "present/page_shape.h"
+#include "present/page_snapshot.h"
 #include "present/picture_scaler.h"
+#include "present/surface_palette.h"
+#include "present/text_page_renderer.h"
 #include "present/window.h"
-
-// Something drawn over the page after it (the dialog box), in page pixels.
-class Overlay {
-  public:
-    virtual ~Overlay() = default;
-    virtual void draw(const Frame& frame) const = 0;
-};
-
-// A mode that cannot be set is tried on this many refreshes before the
-// refresh falls back to the other surface depths.
-inline constexpr int kModeSetAttempts = 3;
-
-// An 8-bit surface under a page of 16 colours holds the page's colour
-// numbers; its palette is the page's, with these entries of its own above the
-// page's 16: black for the borders around the picture, then the overlay's
-// colours in the order they come.
-inline constexpr uint8_t kBorderEntry = 16;
-inline constexpr int kFirstOverlayEntry = 17;
 
 // The display refresh: copies what changed on the display page into the
 // window, scaled to the window's size, and follows the page's size, the
@@ -40,6 +25,11 @@ inline constexpr int kFirstOverlayEntry = 17;
 // as its colour numbers, which SDL turns into the display's pixels as it
 // presents them; other pages, and displays that give no 8-bit surface, get a
 // 32-bit one. Host thread only.
+//
+// It composes the parts that each do one thing: the page's snapshot (what
+// changed), the mode rules (which surface to ask for, and falling back), the
+// text page's renderer, the scaler, the surface's palette entries and the
+// conversion buffer; see README.md in this folder.
 class DisplayRefresh {
   public:
     // desktop: the desktop's size before the first mode set (empty when
@@ -84,71 +74,43 @@ class DisplayRefresh {
     bool uses_conversion_buffer() const { return use_conversion_buffer_; }
 
   private:
-    void show_cursor();
-    enum class PageKind { kIndexed, kTrueColour, kText };
-
-    // What the refresh reads of the display page, taken under the page lock.
-    struct PageShape {
-        PageKind kind = PageKind::kIndexed;
-        int width = 0;  // pixels (text: columns)
-        int height = 0;
-        int bits_per_pixel = 0;
-        int cell_width = 8;
-        int cell_height = 16;
-        bool cursor_visible = false;
-        int cursor_row = 1;
-        int cursor_column = 1;
-        int cursor_first_line = 0;
-        int cursor_last_line = 0;
-
-        Size pixels() const;
-        // A page drawn in the colours 0-15 of its palette: a 16-colour
-        // page or the text page.
-        bool sixteen_colours() const;
-        bool operator==(const PageShape&) const = default;
-    };
-
-    // The display page's shape; false when there is none to show.
-    bool read_shape(PageShape& shape);
-    // Copies what changed on the page into the snapshot: the page rectangles
-    // to draw again. Everything when full is set, or set by it (a palette or
-    // shape change); false when the page has changed shape since read_shape.
-    bool take_changes(const PageShape& shape, bool& full, std::vector<PixelRect>& changed);
-    void handle_full_screen_request(Size page);
+    // The display page's shape, under the page lock; none when there is no
+    // page to show.
+    std::optional<PageShape> read_display_shape();
+    // What changed on the page since the last refresh, under the page lock;
+    // none when the page has changed layout since read_display_shape.
+    std::optional<PageChanges> take_changes(const PageShape& shape);
+    // Sets the surface the placement needs, if it is not the one there is;
+    // false when there is none to draw on this time.
     bool ensure_video_mode(const Placement& placement, bool sixteen_colours);
     bool open(const VideoModeRequest& request, const Placement& placement);
+    void handle_full_screen_request(Size page);
     // Whether the surface is at least the size the placement asks for.
     bool surface_fits(const SurfacePixels& surface) const;
-    // Draws the changed page rectangles; the surface rectangles to present.
-    std::vector<PixelRect> draw(const SurfacePixels& surface, const PageShape& shape,
-                                bool numbers_on_surface, bool full,
-                                const std::vector<PixelRect>& changed);
+    // Draws what changed; the surface rectangles to present.
+    std::vector<ExclusiveRect> draw(const SurfacePixels& surface, const PageShape& shape,
+                                    bool numbers_on_surface, const PageChanges& changes);
     // The surface rectangles that page rectangles cover, the empty ones left out.
-    std::vector<PixelRect> surface_rects(const std::vector<PixelRect>& page_rects) const;
-    // The page's colour numbers straight onto an 8-bit surface.
-    std::vector<PixelRect> draw_numbers(const IndexedFrame& frame, const PageShape& shape,
-                                        const uint8_t* numbers, bool full,
-                                        const std::vector<PixelRect>& changed);
+    std::vector<ExclusiveRect> surface_rects(const std::vector<ExclusiveRect>& page_rects) const;
+    // The page's colour numbers straight onto an 8-bit surface: the whole
+    // page when full, else the changed page rectangles.
+    std::vector<ExclusiveRect> draw_numbers(const IndexedFrame& frame, const uint8_t* numbers,
+                                            bool full, const std::vector<ExclusiveRect>& rects);
     // Onto a 32-bit frame: the surface, or the conversion buffer.
-    std::vector<PixelRect> draw_pixels(const Frame& frame, const PageShape& shape,
-                                       const uint8_t* numbers, bool full,
-                                       const std::vector<PixelRect>& changed);
+    std::vector<ExclusiveRect> draw_pixels(const Frame& frame, const PageShape& shape,
+                                           const uint8_t* numbers, bool full,
+                                           const std::vector<ExclusiveRect>& rects);
     // The whole page in 32-bit pixels in picture_, the overlay over it.
     void draw_picture(const PageShape& shape, const uint8_t* numbers);
-    // The page's colour numbers with the overlay over them, in overlaid_.
-    const uint8_t* overlaid_numbers(const PageShape& shape, const uint8_t* numbers);
-    uint8_t overlay_entry(uint32_t colour);
-    // Text pages: draws the cells that need it into text_picture_; false when
-    // none did.
-    bool draw_text(const PageShape& shape, bool full);
-    void draw_cell(const PageShape& shape, int row, int column, bool hidden, bool with_cursor);
-    // Stores the drawn rectangles of the conversion buffer into the surface
-    // in its own layout.
-    void finish_frame(const SurfacePixels& surface, const std::vector<PixelRect>& rects);
-    uint8_t colour_index(uint32_t colour);
+    // The page's colour numbers with the overlay's entries over them, in
+    // overlaid_.
+    const uint8_t* overlaid_numbers(const uint8_t* numbers);
     // Gives an 8-bit surface the colours its pixels stand for, when they
     // changed.
     void set_surface_colours(bool numbers_on_surface);
+    // Shows the pointer in a window, and in full screen while an overlay is
+    // open.
+    void show_cursor();
     int32_t finish();
 
     Console& console_;
@@ -157,45 +119,30 @@ class DisplayRefresh {
     WindowChoice choice_;
     const Overlay* overlay_ = nullptr;
 
+    // The surface and where the page goes on it.
     Size page_size_;
     Placement placement_;
-    std::optional<PictureScaler> scaler_;
     bool have_surface_ = false;
+    SurfaceDepth depth_ = SurfaceDepth::kTrueColour;
     bool force_mode_set_ = false;
+    ModeHistory mode_history_;
+    std::optional<std::string> failure_;
+
     bool frame_valid_ = false;
     uint32_t frame_counter_ = 0;
-    SurfaceDepth depth_ = SurfaceDepth::kTrueColour;
-    // Depths that failed on this display while another one opened.
-    std::set<SurfaceDepth> refused_depths_;
-    int failed_attempts_ = 0;
-    std::optional<std::string> failure_;
+    PageSnapshot snapshot_;
+    TextPageRenderer text_renderer_;
+    std::optional<PictureScaler> scaler_;
+    // What a 16-colour page's numbers stand for, with the overlay's entries.
+    Palette own_entries_palette_{};
+    SurfaceColours surface_colours_;
     bool use_conversion_buffer_ = false;
-    std::vector<uint32_t> conversion_buffer_;
-    // An 8-bit surface: the colours it was last given, and the overlay's
-    // colours in its entries from kFirstOverlayEntry.
-    std::optional<std::array<uint32_t, 256>> surface_colours_;
-    std::vector<uint32_t> overlay_colours_;
-    // An 8-bit surface under a page of another kind: the index of each
-    // colour drawn so far.
-    std::unordered_map<uint32_t, uint8_t> colour_indexes_;
+    ConversionBuffer conversion_buffer_;
 
-    // The page as the last refresh drew it: pixel bytes (or text cells) and
-    // the palette.
-    std::vector<uint8_t> snapshot_;
-    PageShape snapshot_shape_;
-    bool have_snapshot_ = false;
-    uint64_t snapshot_writes_ = 0;  // the screen's write count at the snapshot
-    Palette snapshot_palette_{};
-    // The page in 32-bit pixels, page-sized: 32-bit pages and pages under an
-    // overlay are drawn here first, then scaled.
+    // The page in 32-bit pixels, page-sized: 32-bit pages and pages of 256
+    // colours under an overlay are drawn here first, then scaled.
     std::vector<uint32_t> picture_;
-    // Page-sized colour numbers: the text page's cells drawn, and a page with
-    // the overlay over it for an 8-bit surface.
-    std::vector<uint8_t> text_picture_;
+    // Page-sized colour numbers: a 16-colour page with the overlay over it,
+    // or the overlay alone for other pages.
     std::vector<uint8_t> overlaid_;
-    // Text pages: the cells the window shows, and where the cursor was drawn.
-    std::vector<uint8_t> drawn_cells_;
-    int drawn_cursor_row_ = 0;
-    int drawn_cursor_column_ = 0;
-    bool drawn_blink_phase_ = false;
 };

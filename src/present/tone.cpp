@@ -1,3 +1,4 @@
+// The bell's tone as audio samples.
 #include "present/tone.h"
 
 #include <algorithm>

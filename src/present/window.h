@@ -4,19 +4,7 @@
 #include <string>
 #include <vector>
 
-// A rectangle of pixels: x .. x + width - 1 and y .. y + height - 1.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool empty() const { return width <= 0 || height <= 0; }
-    bool contains(int px, int py) const {
-        return px >= x && px < x + width && py >= y && py < y + height;
-    }
-    bool operator==(const PixelRect&) const = default;
-};
+#include "screen/geometry.h"
 
 // The pixels of the window surface as the refresh sees them: a block of
 // width x height pixels, pitch bytes per row, in the colour layout the masks
@@ -55,6 +43,8 @@ struct VideoModeRequest {
     bool full_screen = false;
     bool resizable = false;
     SurfaceDepth depth = SurfaceDepth::kTrueColour;
+
+    bool operator==(const VideoModeRequest&) const = default;
 };
 
 // The window the refresh draws into. The program has one on SDL (SdlWindow);
@@ -70,7 +60,7 @@ class Window {
     virtual SurfacePixels lock_surface() = 0;
     virtual void unlock_surface() = 0;
     // Shows these parts of the surface (SDL_UpdateRects).
-    virtual void present(const std::vector<PixelRect>& rects) = 0;
+    virtual void present(const std::vector<ExclusiveRect>& rects) = 0;
     // The colours of an 8-bit surface, 0x..RRGGBB each (SDL_SetColors).
     virtual void set_colours(const uint32_t* colours, int count) = 0;
     virtual void show_cursor(bool shown) = 0;

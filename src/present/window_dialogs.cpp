@@ -1,3 +1,6 @@
+// The runtime-error dialog drawn over the page: its layout, its drawing in
+// palette entries, its keys and clicks, and the handshake between the program
+// thread that asks and the host thread that answers.
 #include "present/window_dialogs.h"
 
 #include <algorithm>
@@ -17,12 +20,12 @@ constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonGap = 16;
 
-constexpr uint32_t kBoxColour = 0xAAAAAA;
-constexpr uint32_t kTitleColour = 0x0000AA;
-constexpr uint32_t kLightEdge = 0xFFFFFF;
-constexpr uint32_t kDarkEdge = 0x555555;
-constexpr uint32_t kTextColour = 0x000000;
-constexpr uint32_t kTitleTextColour = 0xFFFFFF;
+using dialog_entry::kBox;
+using dialog_entry::kDarkEdge;
+using dialog_entry::kLightEdge;
+using dialog_entry::kText;
+using dialog_entry::kTitle;
+constexpr uint8_t kTitleTextColour = kLightEdge;
 
 // The text's lines, each cut to at most width characters (at a blank when
 // there is one in the second half of the line).
@@ -57,28 +60,16 @@ std::vector<std::string> wrap_lines(const std::string& text, size_t width) {
     return lines;
 }
 
-void fill_rect(const Frame& frame, const DialogRect& rect, uint32_t colour) {
-    int left = std::max(rect.x, 0);
-    int right = std::min(rect.x + rect.width, frame.width);
-    int top = std::max(rect.y, 0);
-    int bottom = std::min(rect.y + rect.height, frame.height);
-    for (int y = top; y < bottom; ++y) {
-        uint32_t* row = frame.row(y);
-        for (int x = left; x < right; ++x) {
-            row[x] = colour;
-        }
-    }
-}
-
 // A raised edge: light on the top and left, dark on the bottom and right.
-void draw_edge(const Frame& frame, const DialogRect& rect) {
-    fill_rect(frame, {rect.x, rect.y, rect.width, 1}, kLightEdge);
-    fill_rect(frame, {rect.x, rect.y, 1, rect.height}, kLightEdge);
-    fill_rect(frame, {rect.x, rect.y + rect.height - 1, rect.width, 1}, kDarkEdge);
-    fill_rect(frame, {rect.x + rect.width - 1, rect.y, 1, rect.height}, kDarkEdge);
+void draw_edge(const IndexedFrame& frame, const ExclusiveRect& rect) {
+    frame.fill({rect.x, rect.y, rect.width, 1}, kLightEdge);
+    frame.fill({rect.x, rect.y, 1, rect.height}, kLightEdge);
+    frame.fill({rect.x, rect.y + rect.height - 1, rect.width, 1}, kDarkEdge);
+    frame.fill({rect.x + rect.width - 1, rect.y, 1, rect.height}, kDarkEdge);
 }
 
-void draw_text(const Frame& frame, int left, int top, const std::string& text, uint32_t colour) {
+void draw_text(const IndexedFrame& frame, int left, int top, const std::string& text,
+               uint8_t colour) {
     for (size_t index = 0; index < text.size(); ++index) {
         const uint8_t* glyph = glyph_rows(kCharHeight, static_cast<uint8_t>(text[index]));
         int cell_x = left + static_cast<int>(index) * kCharWidth;
@@ -87,7 +78,7 @@ void draw_text(const Frame& frame, int left, int top, const std::string& text, u
             if (y < 0 || y >= frame.height) {
                 continue;
             }
-            uint32_t* row = frame.row(y);
+            uint8_t* row = frame.row(y);
             for (int bit = 0; bit < kCharWidth; ++bit) {
                 int x = cell_x + bit;
                 if (x >= 0 && x < frame.width && (glyph[line] & (0x80 >> bit))) {
@@ -127,7 +118,7 @@ DialogLayout layout_dialog(const DialogRequest& request, int page_width, int pag
         content_width = std::max(content_width, text_width(line));
     }
 
-    DialogRect& box = layout.box;
+    ExclusiveRect& box = layout.box;
     box.width = content_width + 2 * kPadding;
     box.height = fixed_height + static_cast<int>(layout.lines.size()) * kCharHeight;
     box.x = (page_width - box.width) / 2;
@@ -183,23 +174,23 @@ std::optional<bool> dialog_answer_for_click(const DialogLayout& layout, int x, i
     return std::nullopt;
 }
 
-void draw_dialog(const Frame& frame, const DialogRequest& request) {
+void draw_dialog(const IndexedFrame& frame, const DialogRequest& request) {
     DialogLayout layout = layout_dialog(request, frame.width, frame.height);
-    fill_rect(frame, layout.box, kBoxColour);
+    frame.fill(layout.box, kBox);
     draw_edge(frame, layout.box);
-    fill_rect(frame, layout.title, kTitleColour);
+    frame.fill(layout.title, kTitle);
     draw_text(frame, layout.title.x + kCharWidth / 2, layout.title.y + 2, request.caption,
               kTitleTextColour);
     int y = layout.text_y;
     for (const std::string& line : layout.lines) {
-        draw_text(frame, layout.text_x, y, line, kTextColour);
+        draw_text(frame, layout.text_x, y, line, kText);
         y += kCharHeight;
     }
     for (const DialogButton& button : layout.buttons) {
         draw_edge(frame, button.rect);
         int label_x = button.rect.x + (button.rect.width - text_width(button.label)) / 2;
         int label_y = button.rect.y + (button.rect.height - kCharHeight) / 2;
-        draw_text(frame, label_x, label_y, button.label, kTextColour);
+        draw_text(frame, label_x, label_y, button.label, kText);
     }
 }
 
@@ -284,7 +275,11 @@ void WindowDialogs::close_all() {
     answered_signal_.notify_all();
 }
 
-void WindowDialogs::draw(const Frame& frame) const {
+std::span<const uint32_t> WindowDialogs::colours() const {
+    return kDialogColours;
+}
+
+void WindowDialogs::draw(const IndexedFrame& frame) const {
     if (shown_) {
         draw_dialog(frame, *shown_);
     }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/dialogs.h"
-#include "present/refresh.h"
+#include "present/overlay.h"
+#include "screen/geometry.h"
 
 // A message box as the program thread asks for it.
 struct DialogRequest {
@@ -18,22 +21,19 @@ struct DialogRequest {
     bool yes_no = true;  // Yes/No buttons; false: one OK button
 };
 
-// The dialog is laid out, drawn and clicked in page pixels; the refresh
-// scales it with the page.
-using DialogRect = PixelRect;
-
 struct DialogButton {
     std::string label;
     bool answer = true;  // Yes (or OK) / No
-    DialogRect rect;
+    ExclusiveRect rect;
 };
 
 // Where the parts of the box go on a page of the given size: the box in the
 // middle, its caption bar, the text lines (wrapped to the page) and the
-// buttons.
+// buttons. The dialog is laid out, drawn and clicked in page pixels; the
+// refresh scales it with the page.
 struct DialogLayout {
-    DialogRect box;
-    DialogRect title;
+    ExclusiveRect box;
+    ExclusiveRect title;
     int text_x = 0;
     int text_y = 0;
     std::vector<std::string> lines;
@@ -49,7 +49,24 @@ std::optional<bool> dialog_answer_for_key(const DialogRequest& request, int sdl_
                                           uint32_t unicode, bool alt_held);
 std::optional<bool> dialog_answer_for_click(const DialogLayout& layout, int x, int y);
 
-void draw_dialog(const Frame& frame, const DialogRequest& request);
+// The dialog's colours: the box's grey, the caption bar's blue, the light and
+// dark edges (the caption's text is in the light one) and the text's black.
+inline constexpr std::array<uint32_t, 5> kDialogColours = {0xAAAAAA, 0x0000AA, 0xFFFFFF, 0x555555,
+                                                           0x000000};
+
+// Their palette entries, for the dialog and for any box drawn to look like
+// it.
+namespace dialog_entry {
+inline constexpr uint8_t kBox = overlay_entry(0);
+inline constexpr uint8_t kTitle = overlay_entry(1);
+inline constexpr uint8_t kLightEdge = overlay_entry(2);
+inline constexpr uint8_t kDarkEdge = overlay_entry(3);
+inline constexpr uint8_t kText = overlay_entry(4);
+}  // namespace dialog_entry
+
+// Draws the box over a page-sized picture in the palette entries of
+// kDialogColours (overlay_entry(0) for the first).
+void draw_dialog(const IndexedFrame& frame, const DialogRequest& request);
 
 // The program's message boxes, drawn by the host thread over the page. The
 // program thread posts its question and waits; the host thread shows it,
@@ -78,7 +95,8 @@ class WindowDialogs : public Dialogs, public Overlay {
     // asked from now on, so that the program thread can stop.
     void close_all();
 
-    void draw(const Frame& frame) const override;
+    std::span<const uint32_t> colours() const override;
+    void draw(const IndexedFrame& frame) const override;
 
   private:
     bool ask(DialogRequest request);

@@ -1,3 +1,4 @@
+// Circles, ellipses, arcs and points on a page: draw_circle and plot_point.
 #include "screen/circles.h"
 
 #include <algorithm>
@@ -57,8 +58,8 @@ struct Offset {
 // each only when its tag passes the arc test.
 class MirrorPlotter {
   public:
-    MirrorPlotter(ScreenPage& page, const Rect& view, int64_t cx, int64_t cy, uint8_t colour,
-                  const ArcRange& arc, bool inside_view)
+    MirrorPlotter(ScreenPage& page, const InclusiveRect& view, int64_t cx, int64_t cy,
+                  uint8_t colour, const ArcRange& arc, bool inside_view)
         : pixels_(page.pixels.data()),
           stride_(page.width),
           view_(view),
@@ -98,7 +99,7 @@ class MirrorPlotter {
 
     uint8_t* pixels_;
     int64_t stride_;
-    Rect view_;
+    InclusiveRect view_;
     int64_t cx_, cy_;
     uint8_t colour_;
     ArcRange arc_;
@@ -239,7 +240,7 @@ struct SampleRange {
 // For a circle too large to walk whole: the runs of samples whose mirror
 // pixels can fall inside the view, merged, in order, within the sample
 // budget.
-std::vector<SampleRange> samples_near_view(const Rect& view, double x, double y, double rx,
+std::vector<SampleRange> samples_near_view(const InclusiveRect& view, double x, double y, double rx,
                                            double ry, double steps, double step) {
     const double margin = kOutlineSlack;
     const double left = view.left - margin, right = view.right + margin;
@@ -286,7 +287,7 @@ std::vector<SampleRange> samples_near_view(const Rect& view, double x, double y,
 
 // Whether any pixel of the outline can lie inside the view: not when the
 // view lies wholly inside the circle or wholly away from it.
-bool outline_may_touch(const Rect& view, double x, double y, double rx, double ry) {
+bool outline_may_touch(const InclusiveRect& view, double x, double y, double rx, double ry) {
     double near_x = x - std::clamp(x, double(view.left), double(view.right));
     double near_y = y - std::clamp(y, double(view.top), double(view.bottom));
     double far_x = std::max(std::fabs(x - view.left), std::fabs(x - view.right));
@@ -335,12 +336,12 @@ void walk_outline(CircleOutline& outline, double r, double rx, double ry, double
 
 // Writes a walked outline around the centre pixel: straight from its byte
 // offsets when all of it lies inside the view, else pixel by pixel, clipped.
-void draw_outline(ScreenPage& page, const Rect& view, int64_t cx, int64_t cy,
+void draw_outline(ScreenPage& page, const InclusiveRect& view, int64_t cx, int64_t cy,
                   CircleOutline& outline, uint8_t colour) {
     if (outline.pixels.empty()) {
         return;
     }
-    const Rect& reach = outline.reach;
+    const InclusiveRect& reach = outline.reach;
     const bool inside_view = view.left <= cx + reach.left && cx + reach.right <= view.right &&
                              view.top <= cy + reach.top && cy + reach.bottom <= view.bottom;
     if (!inside_view) {
@@ -396,7 +397,7 @@ bool point_pixel(const ScreenPage& page, Point& pixel) {
     x = round_half_even(x);
     y = round_half_even(y);
     // Page pixels must lie on the page; with a view or window set, in the view.
-    Rect bounds = drawable_rect(page);
+    InclusiveRect bounds = drawable_rect(page);
     if (page.coordinate_mode == 0) {
         if (!bounds.empty()) {
             bounds = {0, 0, page.width - 1, page.height - 1};
@@ -503,7 +504,7 @@ void draw_circle_with(Screen& screen, CircleCache* cache, double x, double y, do
     if (std::isnan(x) || std::isnan(y) || std::isnan(r)) {
         return;
     }
-    Rect view = drawable_rect(page);
+    InclusiveRect view = drawable_rect(page);
     if (view.empty()) {
         return;
     }

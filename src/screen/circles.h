@@ -26,7 +26,7 @@ struct CircleOutline {
     double radius = -1.0, rx = 0.0, ry = 0.0, start = 0.0, end = 0.0;
     bool wrapped = false;
     std::vector<Point> pixels;     // row by row, each pixel once
-    Rect reach;                    // the smallest rectangle around `pixels`
+    InclusiveRect reach;           // the smallest rectangle around `pixels`
     int stride = 0;                // the page width `offsets` were made for
     std::vector<int32_t> offsets;  // `pixels` as byte offsets on such a page
 };

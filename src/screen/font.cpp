@@ -1,3 +1,4 @@
+// The built-in fonts' glyph rows for each cell height.
 #include "screen/font.h"
 
 const uint8_t* glyph_rows(int cell_height, uint8_t code) {

@@ -1,3 +1,5 @@
+// Segments with ends far beyond every page, pulled back to where ints can
+// hold them without bending the line.
 #include "screen/geometry.h"
 
 namespace {

@@ -19,7 +19,8 @@ struct Point {
 
 // A rectangle of pixels that includes both corners: (left, top) and
 // (right, bottom) are inside it. Empty when right < left or bottom < top.
-struct Rect {
+// The drawing operations work in these, as the view and box corners come.
+struct InclusiveRect {
     int left = 0;
     int top = 0;
     int right = -1;
@@ -28,21 +29,38 @@ struct Rect {
     bool empty() const { return right < left || bottom < top; }
     bool contains(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom; }
     bool contains(Point p) const { return contains(p.x, p.y); }
-    Rect intersected(const Rect& other) const {
+    InclusiveRect intersected(const InclusiveRect& other) const {
         return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
                 std::min(bottom, other.bottom)};
     }
 };
 
+// A rectangle of pixels that excludes its far edges: x .. x + width - 1 and
+// y .. y + height - 1 are inside it. Empty when width <= 0 or height <= 0.
+// The path from the page to the window works in these (changed bands,
+// surface rectangles, the dialog's parts).
+struct ExclusiveRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool contains(int px, int py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+    bool operator==(const ExclusiveRect&) const = default;
+};
+
 // The pixels a drawing operation may write: the graphics view, cut down to
 // the page itself so that an odd view can never send a write out of the
 // store. Empty for pages that do not hold one byte per pixel.
-inline Rect drawable_rect(const ScreenPage& page) {
+inline InclusiveRect drawable_rect(const ScreenPage& page) {
     if (page.text_only || page.bytes_per_pixel != 1 ||
         page.pixels.size() < static_cast<size_t>(page.width) * page.height) {
         return {};
     }
-    Rect view{page.view_x1, page.view_y1, page.view_x2, page.view_y2};
+    InclusiveRect view{page.view_x1, page.view_y1, page.view_x2, page.view_y2};
     return view.intersected({0, 0, page.width - 1, page.height - 1});
 }
 

@@ -1,3 +1,5 @@
+// Lines and boxes on a page: draw_line, with its clipping to the view and
+// its filled and outlined boxes.
 #include "screen/lines.h"
 
 #include <bit>
@@ -39,7 +41,7 @@ inline double pixel_coordinate(const ScreenPage& page, float v, bool is_x) {
 // Moves an end point that lies outside the view to where the segment from it
 // towards `other` enters the view, trying the right, left, top and bottom
 // edges in that order. Returns false when no edge gives an entry.
-bool enter_view(const Rect& view, int& x, int& y, int other_x, int other_y) {
+bool enter_view(const InclusiveRect& view, int& x, int& y, int other_x, int other_y) {
     // Steps of x per unit of y and of y per unit of x; infinite along an axis.
     double x_per_y = (double(other_x) - x) / std::fabs(double(other_y) - y);
     double y_per_x = (double(other_y) - y) / std::fabs(double(other_x) - x);
@@ -83,7 +85,7 @@ bool enter_view(const Rect& view, int& x, int& y, int other_x, int other_y) {
 
 }  // namespace
 
-bool clip_segment(const Rect& view, Point& a, Point& b, int64_t& skip) {
+bool clip_segment(const InclusiveRect& view, Point& a, Point& b, int64_t& skip) {
     skip = 0;
     if (view.contains(a)) {
         if (a == b) {
@@ -356,7 +358,7 @@ void rasterise(ScreenPage& page, Point a, Point b, uint8_t colour, uint32_t patt
 }
 
 // Fills a box of the page, both corners included, row by row.
-void fill_box(ScreenPage& page, const Rect& box, uint8_t value) {
+void fill_box(ScreenPage& page, const InclusiveRect& box, uint8_t value) {
     const size_t stride = page.width;
     fill_rows(page.pixels.data() + size_t(box.top) * stride + size_t(box.left),
               size_t(box.right - box.left) + 1, size_t(box.bottom - box.top) + 1, stride, value);
@@ -364,7 +366,7 @@ void fill_box(ScreenPage& page, const Rect& box, uint8_t value) {
 
 // A solid box outline straight to rows and columns: the same pixels as its
 // four sides drawn as segments, each side clipped to the view.
-void outline_box(ScreenPage& page, const Rect& view, int x1, int y1, int x2, int y2,
+void outline_box(ScreenPage& page, const InclusiveRect& view, int x1, int y1, int x2, int y2,
                  uint8_t value) {
     const int left = std::max(std::min(x1, x2), view.left);
     const int right = std::min(std::max(x1, x2), view.right);
@@ -430,7 +432,7 @@ inline bool box_pixels(const ScreenPage& page, float x1, float y1, float x2, flo
 
 void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t colour,
                   uint16_t style) {
-    Rect view = drawable_rect(page);
+    InclusiveRect view = drawable_rect(page);
     if (view.empty()) {
         return;
     }
@@ -461,13 +463,14 @@ namespace {
 // drawing, have it without a call.
 inline void fill_page_rect(ScreenPage& page, float x1, float y1, float x2, float y2,
                            uint32_t colour) {
-    Rect view = drawable_rect(page);
+    InclusiveRect view = drawable_rect(page);
     int l, t, r, b;
     if (view.empty() || !box_pixels(page, x1, y1, x2, y2, l, t, r, b)) {
         return;
     }
-    Rect box =
-        Rect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}.intersected(view);
+    InclusiveRect box =
+        InclusiveRect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}.intersected(
+            view);
     if (!box.empty()) {
         fill_box(page, box, static_cast<uint8_t>(colour & page.colour_mask));
     }
@@ -521,7 +524,7 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
         whole_pixels(x1, y1, x2, y2, ends)) {
         // The game's bar frames: whole page pixels, as the rounding below
         // would leave them.
-        Rect view = drawable_rect(page);
+        InclusiveRect view = drawable_rect(page);
         if (!view.empty()) {
             outline_box(page, view, ends[0], ends[1], ends[2], ends[3],
                         static_cast<uint8_t>(draw_colour & page.colour_mask));
@@ -547,7 +550,7 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
     const bool near = std::fabs(left) <= kCoordinateLimit && std::fabs(top) <= kCoordinateLimit &&
                       std::fabs(right) <= kCoordinateLimit && std::fabs(bottom) <= kCoordinateLimit;
     if (pattern == kSolidStyle && near) {
-        Rect view = drawable_rect(page);
+        InclusiveRect view = drawable_rect(page);
         if (!view.empty()) {
             outline_box(page, view, static_cast<int>(left), static_cast<int>(top),
                         static_cast<int>(right), static_cast<int>(bottom),

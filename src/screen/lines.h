@@ -39,7 +39,7 @@ void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int32_t c
 // where the segment enters it; false when nothing of it is left. `skip` is
 // how many pixels the start moved, so that a style pattern goes on as if
 // they had been drawn.
-bool clip_segment(const Rect& view, Point& a, Point& b, int64_t& skip);
+bool clip_segment(const InclusiveRect& view, Point& a, Point& b, int64_t& skip);
 
 // Internal steps, also used by circles: integer pixel ends, clipped to the view.
 void draw_segment(ScreenPage& page, int x1, int y1, int x2, int y2, uint32_t colour,

@@ -1,3 +1,4 @@
+// Numbers as the print statement writes them.
 #include "screen/number_format.h"
 
 #include <cmath>

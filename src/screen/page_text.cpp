@@ -1,3 +1,5 @@
+// Reading a pixel page's text back from its pixels, cell by cell against
+// the font.
 #include "screen/page_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The print statement's items (texts, numbers, commas) written to the page.
 #include "screen/print_list.h"
 
 #include "screen/number_format.h"

@@ -1,3 +1,4 @@
+// Filling the rows of a box with few, wide stores.
 #include "screen/row_fill.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Text on the active page: locate, colours, clearing, printing glyphs and
+// scrolling.
 #include "screen/text.h"
 
 #include <algorithm>

@@ -16,6 +16,7 @@
 #include "console/keyboard.h"
 #include "host/headless.h"
 #include "host/host.h"
+#include "support/blank_window.h"
 
 namespace {
 
@@ -161,30 +162,6 @@ TEST(ControlsScreen, ItListsEveryGameKeyWithItsInputs) {
                         " " + std::string("Backspace") + std::string(11, ' ') + "(none)"),
               lines.end());
 }
-
-// A surface for the refresh to draw into.
-class BlankWindow : public Window {
-  public:
-    bool set_video_mode(const VideoModeRequest& request) override {
-        width_ = request.width;
-        height_ = request.height;
-        bytes_.assign(static_cast<size_t>(width_ * height_ * 4), 0);
-        return true;
-    }
-    std::string error() const override { return ""; }
-    SurfacePixels lock_surface() override {
-        return {bytes_.data(), width_, height_, width_ * 4, 4};
-    }
-    void unlock_surface() override {}
-    void present(const std::vector<PixelRect>&) override {}
-    void set_colours(const uint32_t*, int) override {}
-    void show_cursor(bool) override {}
-
-  private:
-    std::vector<uint8_t> bytes_;
-    int width_ = 0;
-    int height_ = 0;
-};
 
 TEST(ControlsScreen, TheGameHoldsWhileItIsOpenAndTheNewBindingIsKept) {
     HeadlessClock clock;

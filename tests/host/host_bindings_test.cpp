@@ -8,32 +8,9 @@
 
 #include "host/headless.h"
 #include "host/host.h"
+#include "support/blank_window.h"
 
 namespace {
-
-// A surface for the refresh to draw into; nothing here looks at it.
-class BlankWindow : public Window {
-  public:
-    bool set_video_mode(const VideoModeRequest& request) override {
-        width_ = request.width;
-        bytes_.assign(static_cast<size_t>(request.width * request.height * 4), 0);
-        height_ = request.height;
-        return true;
-    }
-    std::string error() const override { return ""; }
-    SurfacePixels lock_surface() override {
-        return {bytes_.data(), width_, height_, width_ * 4, 4};
-    }
-    void unlock_surface() override {}
-    void present(const std::vector<PixelRect>&) override {}
-    void set_colours(const uint32_t*, int) override {}
-    void show_cursor(bool) override {}
-
-  private:
-    std::vector<uint8_t> bytes_;
-    int width_ = 0;
-    int height_ = 0;
-};
 
 class HostBindingsTest : public ::testing::Test {
   protected:

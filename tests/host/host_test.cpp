@@ -9,34 +9,9 @@
 #include <vector>
 
 #include "host/headless.h"
+#include "support/blank_window.h"
 
 namespace {
-
-// The window only has to give the refresh a surface to draw into; what it
-// shows is the refresh tests' business.
-class PlainWindow : public Window {
-  public:
-    bool set_video_mode(const VideoModeRequest& request) override {
-        bytes_per_pixel = request.depth == SurfaceDepth::kIndexed ? 1 : 4;
-        width = request.width;
-        height = request.height;
-        bytes.assign(static_cast<size_t>(width * height * bytes_per_pixel), 0);
-        return true;
-    }
-    std::string error() const override { return ""; }
-    SurfacePixels lock_surface() override {
-        return {bytes.data(), width, height, width * bytes_per_pixel, bytes_per_pixel};
-    }
-    void unlock_surface() override {}
-    void present(const std::vector<PixelRect>&) override {}
-    void set_colours(const uint32_t*, int) override {}
-    void show_cursor(bool) override {}
-
-    std::vector<uint8_t> bytes;
-    int width = 0;
-    int height = 0;
-    int bytes_per_pixel = 4;
-};
 
 class HostTest : public ::testing::Test {
   protected:
@@ -61,7 +36,7 @@ class HostTest : public ::testing::Test {
     bool key_buffer_empty() { return host.console().keys.empty(); }
 
     HeadlessClock clock;
-    PlainWindow window;
+    BlankWindow window;
     Host host;
     int screenshots = 0;
 };

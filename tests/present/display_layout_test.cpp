@@ -67,7 +67,7 @@ TEST(PlacePage, FullScreenTakesTheDesktopsOwnSize) {
     struct Case {
         Size desktop;
         FullScreen state;
-        PixelRect picture;
+        ExclusiveRect picture;
     };
     const Case cases[] = {
         {{1920, 1080}, FullScreen::kWholeFactor, {320, 60, 1280, 960}},

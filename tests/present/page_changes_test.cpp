@@ -14,7 +14,7 @@ struct Pages {
     std::vector<uint8_t> copy = page;
 
     void put(int x, int y, uint8_t colour) { page[static_cast<size_t>(y) * kWidth + x] = colour; }
-    std::vector<PixelRect> changes() {
+    std::vector<ExclusiveRect> changes() {
         return copy_changed_rows(page.data(), copy.data(), kWidth, kHeight);
     }
 };
@@ -23,7 +23,7 @@ TEST(CopyChangedRows, FindsTheChangesAsBands) {
     struct Case {
         const char* what;
         void (*change)(Pages&);
-        std::vector<PixelRect> bands;
+        std::vector<ExclusiveRect> bands;
     };
     const Case cases[] = {
         {"nothing", [](Pages&) {}, {}},

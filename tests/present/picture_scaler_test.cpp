@@ -66,7 +66,7 @@ struct Surface {
     uint8_t number_at(int x, int y) const {
         return numbers[static_cast<size_t>(y) * number_stride + x];
     }
-    void draw(const PictureScaler& scaler, const TestPage& page, const PixelRect& page_rect) {
+    void draw(const PictureScaler& scaler, const TestPage& page, const ExclusiveRect& page_rect) {
         scaler.draw(frame(), page_rect, page.source());
         scaler.draw(indexed_frame(), page_rect, page.bytes.data());
     }
@@ -74,8 +74,8 @@ struct Surface {
 
 // Every surface pixel inside the drawn area shows the page pixel under it
 // (its colour, or its colour number), and nothing outside is touched.
-void expect_scaled(const Surface& surface, const TestPage& page, const PixelRect& picture,
-                   const PixelRect& drawn) {
+void expect_scaled(const Surface& surface, const TestPage& page, const ExclusiveRect& picture,
+                   const ExclusiveRect& drawn) {
     for (int y = 0; y < surface.size.height; ++y) {
         for (int x = 0; x < surface.size.width; ++x) {
             uint32_t expected = kUntouched;
@@ -102,7 +102,7 @@ TEST(PictureScaler, MatchesThePlainConversionPixelForPixel) {
     struct Case {
         std::string what;
         Size surface;
-        PixelRect picture;
+        ExclusiveRect picture;
     };
     std::vector<Case> cases;
     for (int factor = 1; factor <= 5; ++factor) {
@@ -128,7 +128,7 @@ TEST(PictureScaler, MatchesThePlainConversionPixelForPixel) {
 
 TEST(PictureScaler, StretchedColumnsAndRowsDifferByAtMostOnePixel) {
     const TestPage page({40, 30});
-    const PixelRect picture{0, 0, 97, 71};
+    const ExclusiveRect picture{0, 0, 97, 71};
     PictureScaler scaler({{97, 71}, true, picture}, page.size);
     std::vector<int> widths(40, 0);
     std::vector<int> heights(30, 0);
@@ -158,10 +158,10 @@ TEST(PictureScaler, DrawsOnlyTheSurfaceRectOfAPageRect) {
             {40 * factor + 10, 30 * factor + 10}, false, {5, 5, 40 * factor, 30 * factor}};
         Surface surface(placement.surface);
         PictureScaler scaler(placement, page.size);
-        const PixelRect band{7, 11, 9, 4};
+        const ExclusiveRect band{7, 11, 9, 4};
         surface.draw(scaler, page, band);
-        PixelRect drawn = scaler.surface_rect(band);
-        EXPECT_EQ(drawn, (PixelRect{5 + 7 * factor, 5 + 11 * factor, 9 * factor, 4 * factor}));
+        ExclusiveRect drawn = scaler.surface_rect(band);
+        EXPECT_EQ(drawn, (ExclusiveRect{5 + 7 * factor, 5 + 11 * factor, 9 * factor, 4 * factor}));
         expect_scaled(surface, page, placement.picture, drawn);
     }
 }

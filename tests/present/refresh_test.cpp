@@ -62,7 +62,7 @@ class MemoryWindow : public Window {
         return view;
     }
     void unlock_surface() override {}
-    void present(const std::vector<PixelRect>& rects) override {
+    void present(const std::vector<ExclusiveRect>& rects) override {
         ++presents;
         presented = rects;
         if (on_present) {
@@ -113,7 +113,7 @@ class MemoryWindow : public Window {
         return count;
     }
     bool whole_surface_presented() const {
-        return presented == std::vector<PixelRect>{{0, 0, surface_width, surface_height}};
+        return presented == std::vector<ExclusiveRect>{{0, 0, surface_width, surface_height}};
     }
 
     static constexpr uint32_t kUntouched = 0x12345678;
@@ -129,7 +129,7 @@ class MemoryWindow : public Window {
     std::set<SurfaceDepth> failing_depths;
     int failures_left = 0;
     int presents = 0;
-    std::vector<PixelRect> presented;
+    std::vector<ExclusiveRect> presented;
     std::vector<uint32_t> colours;
     int colour_settings = 0;
     bool full_screen = false;
@@ -245,7 +245,7 @@ TEST_F(RefreshFixture, DrawingCallsShowAtTheNextRefreshAndNothingElseDoes) {
     ASSERT_TRUE(copy_display_page(console.screen).has_value());
     refresh.refresh();
     EXPECT_EQ(window.presents, presents + 1);
-    EXPECT_EQ(window.presented, (std::vector<PixelRect>{{10, 300, 11, 1}}));
+    EXPECT_EQ(window.presented, (std::vector<ExclusiveRect>{{10, 300, 11, 1}}));
     EXPECT_EQ(window.shown(15, 300), colour(14));
     refresh.refresh();
     EXPECT_EQ(window.presents, presents + 1);
@@ -259,7 +259,7 @@ TEST_F(RefreshFixture, ChangedPixelsPresentOnlyTheirBand) {
     struct Case {
         const char* what;
         std::vector<std::pair<int, int>> pixels;
-        std::vector<PixelRect> presented;
+        std::vector<ExclusiveRect> presented;
     };
     const Case cases[] = {
         {"one pixel", {{100, 200}}, {{200, 400, 2, 2}}},
@@ -277,7 +277,7 @@ TEST_F(RefreshFixture, ChangedPixelsPresentOnlyTheirBand) {
         refresh.refresh();
         EXPECT_EQ(window.presented, c.presented);
         int drawn = 0;
-        for (const PixelRect& rect : c.presented) {
+        for (const ExclusiveRect& rect : c.presented) {
             drawn += rect.width * rect.height;
         }
         EXPECT_EQ(window.untouched(), 1280 * 960 - drawn) << "nothing else is drawn";
@@ -347,7 +347,7 @@ TEST_F(RefreshFixture, OtherSurfaceLayoutsGoThroughTheConversionBuffer) {
     page().put(12, 10, 12);  // FF 55 55
     refresh.refresh();
     EXPECT_EQ(window.at(12, 10), 0x5555FFu);
-    EXPECT_EQ(window.presented, (std::vector<PixelRect>{{12, 10, 1, 1}}));
+    EXPECT_EQ(window.presented, (std::vector<ExclusiveRect>{{12, 10, 1, 1}}));
 }
 
 TEST_F(RefreshFixture, PagesRebuiltPaintBlackAndInFull) {
@@ -518,7 +518,7 @@ TEST_F(RefreshFixture, ResizeDrawsTheLargestFactorThatFitsCentredOnBlack) {
 
     struct Case {
         Size size;
-        PixelRect picture;
+        ExclusiveRect picture;
         int factor;
     };
     const Case cases[] = {
@@ -536,7 +536,7 @@ TEST_F(RefreshFixture, ResizeDrawsTheLargestFactorThatFitsCentredOnBlack) {
         EXPECT_EQ(refresh.placement().picture, c.picture);
         EXPECT_EQ(window.untouched(), 0);
         EXPECT_TRUE(window.whole_surface_presented());
-        const PixelRect& p = c.picture;
+        const ExclusiveRect& p = c.picture;
         if (p.x > 0) {
             EXPECT_EQ(window.shown(p.x - 1, p.y), 0u) << "black border";
             EXPECT_EQ(window.shown(p.x, p.y), colour(15));
@@ -565,13 +565,13 @@ TEST_F(RefreshFixture, AltEnterCyclesOneStepPerRefreshAndBackToTheWindowsSize) {
     EXPECT_FALSE(window.requests.back().resizable);
     EXPECT_FALSE(window.cursor_shown);
     EXPECT_EQ(window.surface_width, 1024) << "the desktop's own size";
-    EXPECT_EQ(refresh.placement().picture, (PixelRect{192, 144, 640, 480}));
+    EXPECT_EQ(refresh.placement().picture, (ExclusiveRect{192, 144, 640, 480}));
     EXPECT_EQ(console.flags.full_screen_presses.load(), 2);
     EXPECT_TRUE(refresh.settings().full_screen);
 
     refresh.refresh();
     EXPECT_EQ(refresh.full_screen(), FullScreen::kFourByThree);
-    EXPECT_EQ(refresh.placement().picture, (PixelRect{0, 0, 1024, 768}));
+    EXPECT_EQ(refresh.placement().picture, (ExclusiveRect{0, 0, 1024, 768}));
     EXPECT_EQ(window.untouched(), 0);
 
     refresh.refresh();
@@ -685,7 +685,8 @@ TEST_F(RefreshFixture, BlinkingTextHidesOnBitThreeOfTheFrameCounter) {
 TEST_F(RefreshFixture, EightBitSurfaceShowsWhatTheThirtyTwoBitSurfaceShows) {
     class DialogOverlay : public Overlay {
       public:
-        void draw(const Frame& frame) const override {
+        std::span<const uint32_t> colours() const override { return kDialogColours; }
+        void draw(const IndexedFrame& frame) const override {
             draw_dialog(frame,
                         {"Unhandled Error #5", "Line: 12\nIllegal function call\nContinue?"});
         }
@@ -819,7 +820,11 @@ TEST_F(RefreshFixture, EachPageKindGetsItsSurfaceDepth) {
 // Draws page pixel (0, 0) in a colour of its own.
 class CornerOverlay : public Overlay {
   public:
-    void draw(const Frame& frame) const override { frame.row(0)[0] = 0x00ABCDEF; }
+    std::span<const uint32_t> colours() const override { return colours_; }
+    void draw(const IndexedFrame& frame) const override { frame.row(0)[0] = overlay_entry(0); }
+
+  private:
+    static constexpr uint32_t colours_[] = {0xABCDEF};
 };
 
 TEST_F(RefreshFixture, OverlayIsDrawnOverThePageScaledWithItAndRemovedInFull) {
@@ -844,6 +849,52 @@ TEST_F(RefreshFixture, OverlayIsDrawnOverThePageScaledWithItAndRemovedInFull) {
     refresh.refresh();
     EXPECT_EQ(window.presents, 4);
     EXPECT_EQ(window.shown(1, 1), colour(0));
+}
+
+// On an 8-bit surface the overlay's pixels are its own palette entries, and
+// the surface's colours from kFirstOverlayEntry on are the overlay's while it
+// is shown.
+TEST_F(RefreshFixture, EightBitSurfaceTakesTheOverlaysEntriesAsTheyAre) {
+    set_mode(12);
+    DisplayRefresh refresh = make_refresh();
+    CornerOverlay overlay;
+    refresh.set_overlay(&overlay);
+    refresh.refresh();
+    ASSERT_EQ(refresh.depth(), SurfaceDepth::kIndexed);
+    EXPECT_EQ(window.at(0, 0), overlay_entry(0));
+    EXPECT_EQ(window.at(1, 0), 0u) << "the page's own number";
+    ASSERT_EQ(window.colours.size(), 256u);
+    EXPECT_EQ(window.colours[kBorderEntry], 0u);
+    EXPECT_EQ(window.colours[kFirstOverlayEntry], 0xABCDEFu);
+    refresh.set_overlay(nullptr);
+    refresh.refresh();
+    EXPECT_EQ(window.at(0, 0), 0u);
+    EXPECT_EQ(window.colours[kFirstOverlayEntry], colour(kFirstOverlayEntry));
+}
+
+// A page of 256 colours uses every entry: the overlay's colours go over its
+// 32-bit picture, or onto a display with only 8-bit surfaces as the page's
+// entries of those colours.
+TEST_F(RefreshFixture, OverlayOverAPageOf256Colours) {
+    using enum SurfaceDepth;
+    const std::set<SurfaceDepth> displays[] = {{}, {kTrueColour, kAnyFormat}};
+    for (const std::set<SurfaceDepth>& failing : displays) {
+        SCOPED_TRACE(failing.size());
+        window.failing_depths = failing;
+        set_mode(13);
+        page().palette[200] = 0xFFABCDEF;
+        page().put(1, 0, 17);  // the overlay's first entry on a 16-colour page
+        DisplayRefresh refresh = make_refresh();
+        CornerOverlay overlay;
+        refresh.set_overlay(&overlay);
+        refresh_past_refusals(refresh);
+        EXPECT_EQ(refresh.depth(), failing.empty() ? kTrueColour : kIndexed);
+        EXPECT_EQ(window.shown(0, 0), 0xABCDEFu);
+        EXPECT_EQ(window.shown(1, 0), colour(17)) << "the page's own entry 17";
+        refresh.set_overlay(nullptr);
+        refresh.refresh();
+        EXPECT_EQ(window.shown(0, 0), colour(0));
+    }
 }
 
 // A hidden pointer reports relative motion only: in full screen the pointer

@@ -53,7 +53,7 @@ TEST(DialogLayout, BoxIsCentredAndHoldsTextAndButtons) {
     ASSERT_EQ(layout.buttons.size(), 2u);
     EXPECT_EQ(layout.buttons[0].label, "Yes");
     EXPECT_EQ(layout.buttons[1].label, "No");
-    const DialogRect& box = layout.box;
+    const ExclusiveRect& box = layout.box;
     EXPECT_EQ(box.x + box.width / 2, 320);
     EXPECT_NEAR(box.y + box.height / 2, 240, 1);
     for (const DialogButton& button : layout.buttons) {
@@ -79,8 +79,8 @@ TEST(DialogLayout, LongLinesWrapToTheSurface) {
 
 TEST(DialogLayout, ClicksOnTheButtonsAnswer) {
     DialogLayout layout = layout_dialog(kError, 640, 480);
-    const DialogRect& yes = layout.buttons[0].rect;
-    const DialogRect& no = layout.buttons[1].rect;
+    const ExclusiveRect& yes = layout.buttons[0].rect;
+    const ExclusiveRect& no = layout.buttons[1].rect;
     EXPECT_EQ(dialog_answer_for_click(layout, yes.x, yes.y), true);
     EXPECT_EQ(dialog_answer_for_click(layout, yes.x + yes.width - 1, yes.y + yes.height - 1), true);
     EXPECT_EQ(dialog_answer_for_click(layout, no.x + 3, no.y + 3), false);
@@ -90,9 +90,16 @@ TEST(DialogLayout, ClicksOnTheButtonsAnswer) {
 }
 
 TEST(DialogDrawing, DrawsTheBoxWithinItsRectangle) {
-    std::vector<uint32_t> pixels(640 * 480, 0x123456);
-    Frame frame{pixels.data(), 640, 480, 640};
-    draw_dialog(frame, kError);
+    // Entry 5 stands for the page under the box; entries drawn show their
+    // colours.
+    std::vector<uint8_t> entries(640 * 480, 5);
+    draw_dialog({entries.data(), 640, 480, 640}, kError);
+    std::vector<uint32_t> pixels(entries.size());
+    for (size_t at = 0; at < entries.size(); ++at) {
+        pixels[at] = entries[at] >= kFirstOverlayEntry
+                         ? kDialogColours[entries[at] - kFirstOverlayEntry]
+                         : 0x123456;
+    }
     DialogLayout layout = layout_dialog(kError, 640, 480);
     int changed_outside = 0;
     int title_pixels = 0;
@@ -138,7 +145,7 @@ TEST_F(DialogThreads, ClickAnswersYes) {
     auto asked = std::async(std::launch::async,
                             [&] { return dialogs.ask_yes_no(kError.caption, kError.text); });
     wait_for_question();
-    DialogRect yes = layout_dialog(kError, 640, 480).buttons[0].rect;
+    ExclusiveRect yes = layout_dialog(kError, 640, 480).buttons[0].rect;
     EXPECT_TRUE(dialogs.handle_click(yes.x + 1, yes.y + 1, 640, 480));
     EXPECT_TRUE(asked.get());
 }

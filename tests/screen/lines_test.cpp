@@ -160,9 +160,9 @@ TEST_F(LineFixture, SolidOutlinesSetThePixelsOfTheirFourSides) {
     std::mt19937 random(4);
     std::uniform_real_distribution<float> across(-40, 680);
     std::uniform_real_distribution<float> down(-40, 520);
-    const Rect views[] = {{0, 0, 639, 479}, {100, 50, 300, 200}};
+    const InclusiveRect views[] = {{0, 0, 639, 479}, {100, 50, 300, 200}};
     for (int n = 0; n < 20000; ++n) {
-        const Rect& view = views[n % 2];
+        const InclusiveRect& view = views[n % 2];
         for (ScreenPage* p : {&page(), &sides.active()}) {
             clear_page(*p);
             p->view_x1 = view.left;
@@ -565,10 +565,10 @@ TEST(DrawingSteps, RandomSegmentsMatchThePlainWalkClippedAndStyled) {
     std::uniform_int_distribution<int> across(-320, 959);
     std::uniform_int_distribution<int> down(-240, 719);
     std::uniform_int_distribution<int> any_style(0, 0xFFFF);
-    const Rect views[] = {{0, 0, 639, 479}, {37, 21, 600, 459}};
+    const InclusiveRect views[] = {{0, 0, 639, 479}, {37, 21, 600, 459}};
     int mismatches = 0;
     for (int n = 0; n < 1'000'000 && mismatches == 0; ++n) {
-        const Rect& view = views[n % 3 == 2 ? 1 : 0];
+        const InclusiveRect& view = views[n % 3 == 2 ? 1 : 0];
         p.view_x1 = view.left;
         p.view_y1 = view.top;
         p.view_x2 = view.right;

@@ -50,13 +50,13 @@ void SdlWindow::unlock_surface() {
     }
 }
 
-void SdlWindow::present(const std::vector<PixelRect>& rects) {
+void SdlWindow::present(const std::vector<ExclusiveRect>& rects) {
     if (surface_ == nullptr || rects.empty()) {
         return;
     }
     std::vector<SDL_Rect> updates;
     updates.reserve(rects.size());
-    for (const PixelRect& rect : rects) {
+    for (const ExclusiveRect& rect : rects) {
         updates.push_back({static_cast<Sint16>(rect.x), static_cast<Sint16>(rect.y),
                            static_cast<Uint16>(rect.width), static_cast<Uint16>(rect.height)});
     }

@@ -15,7 +15,7 @@ class SdlWindow : public Window {
     std::string error() const override { return error_; }
     SurfacePixels lock_surface() override;
     void unlock_surface() override;
-    void present(const std::vector<PixelRect>& rects) override;
+    void present(const std::vector<ExclusiveRect>& rects) override;
     void set_colours(const uint32_t* colours, int count) override;
     void show_cursor(bool shown) override;
 

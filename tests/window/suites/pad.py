@@ -174,6 +174,10 @@ def pad_pulled_out_mid_punch_releases_the_key(t):
         game.wait_until(left_arm_shown, "the punches to go on while X is held", timeout=1,
                         interval=0.05)
         pad.send("detach")
+        # The pull-out reaches the game at its next event pass; a punch that
+        # the repeat started before then may still run, and a shot taken in
+        # the gap between two punches must not count as the end.
+        time.sleep(0.3)
         # The punch running ends (a punch is about a second); none follows.
         game.wait_until(lambda s: not left_arm_shown(s), "the punch to end", timeout=3,
                         interval=0.05)

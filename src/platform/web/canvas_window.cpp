@@ -16,7 +16,7 @@ constexpr uint32_t kBlueMask = 0x00FF0000;
 constexpr uint32_t kOpaque = 0xFF000000;
 
 // A rectangle of the surface cut to the surface.
-PixelRect clipped(const PixelRect& rect, int width, int height) {
+ExclusiveRect clipped(const ExclusiveRect& rect, int width, int height) {
     const int left = std::max(rect.x, 0);
     const int top = std::max(rect.y, 0);
     const int right = std::min(rect.x + rect.width, width);
@@ -100,7 +100,7 @@ SurfacePixels CanvasWindow::lock_surface() {
     return view;
 }
 
-void CanvasWindow::convert(const PixelRect& rect) {
+void CanvasWindow::convert(const ExclusiveRect& rect) {
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         const size_t first = static_cast<size_t>(y) * static_cast<size_t>(width_) + rect.x;
         auto* out = reinterpret_cast<uint32_t*>(rgba_.data()) + first;
@@ -118,15 +118,15 @@ void CanvasWindow::convert(const PixelRect& rect) {
     }
 }
 
-void CanvasWindow::present(const std::vector<PixelRect>& rects) {
+void CanvasWindow::present(const std::vector<ExclusiveRect>& rects) {
     if (colours_changed_) {
         // New colours change every pixel already shown, not only these.
         colours_changed_ = false;
         present({{0, 0, width_, height_}});
         return;
     }
-    for (const PixelRect& asked : rects) {
-        const PixelRect rect = clipped(asked, width_, height_);
+    for (const ExclusiveRect& asked : rects) {
+        const ExclusiveRect rect = clipped(asked, width_, height_);
         if (rect.empty()) {
             continue;
         }

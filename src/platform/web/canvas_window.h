@@ -18,7 +18,7 @@ class CanvasWindow : public Window {
     std::string error() const override { return {}; }
     SurfacePixels lock_surface() override;
     void unlock_surface() override {}
-    void present(const std::vector<PixelRect>& rects) override;
+    void present(const std::vector<ExclusiveRect>& rects) override;
     void set_colours(const uint32_t* colours, int count) override;
     void show_cursor(bool shown) override;
 
@@ -30,7 +30,7 @@ class CanvasWindow : public Window {
 
   private:
     // Fills rect of rgba_ from the surface.
-    void convert(const PixelRect& rect);
+    void convert(const ExclusiveRect& rect);
 
     int width_ = 0;
     int height_ = 0;

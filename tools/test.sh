@@ -4,7 +4,8 @@
 # ThreadSanitizer, the benchmarks' smoke run, the pacer's quick figures, one
 # headless whole game's memory figures and its valgrind run, the window
 # tests under Xvfb (the whole-game ones also against the ThreadSanitizer
-# build), and the package tests (the .deb, its files and validators).
+# build), the browser build in headless Chromium, and the package tests (the
+# .deb, its files and validators).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Every group: the package tests build the .deb, and the browser build's
@@ -59,6 +60,8 @@ if [ -x tests/window/run_window_tests.sh ]; then
         build/tsan/boxing --sanitized --only fight_at_difficulty_0 \
         --only fight_at_difficulty_6_without_keys
 fi
+echo "== the game in headless Chromium (the web preset)"
+BOXING_DESKTOP=build/test/boxing tests/web/run_web_tests.sh
 echo "== package tests"
 tests/package/run_package_tests.sh build/package
 echo "all tests passed"

@@ -12,7 +12,8 @@
 # game takes from the browser, the bell, screenshots, recordings (one made in
 # the browser replayed headless by the desktop program at BOXING_DESKTOP,
 # default build/test/boxing when built; one made on the desktop replayed in
-# the browser), the page's message without the headers, the service worker's
+# the browser), the round clock against real time, the page's message
+# without the headers, the service worker's
 # headers and the second load offline; every test fails on a console error
 # or an unhandled rejection.
 set -euo pipefail

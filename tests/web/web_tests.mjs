@@ -511,6 +511,52 @@ webTest("pause_holds_the_round_and_ctrl_break_ends_the_program", FACTOR_1, async
   check(end.code === 0 && end.message.includes("The game has ended."), `the end: ${end.message}`);
 });
 
+// The round clock's pace against the browser's own clock: the times at
+// which the clock's cells (row 3, columns 35-44) change, seen at every
+// animation frame for 11.5 s, are a second of the round apart each. The
+// figure is printed; only a clock that plainly runs at another pace fails.
+webTest("round_clock_keeps_real_time", FACTOR_1, async (t, game) => {
+  await reachMenu(game, "1");
+  await game.keys.tap("Enter");
+  await game.waitUntil((s) => s.rowText(1).slice(35, 41) === "HEALTH", "the fight", 10000);
+  const changes = await game.page.evaluate(async (watchMs) => {
+    const context = document.getElementById("screen").getContext("2d");
+    const cells = () => {
+      const data = context.getImageData(34 * 8, 2 * 16, 10 * 8, 16).data;
+      let hash = 0;
+      for (let i = 0; i < data.length; i += 4) hash = (hash * 31 + data[i] + data[i + 2]) | 0;
+      return hash;
+    };
+    // A second's digits count from the frame they are first seen, once they
+    // stand for two frames: the panel is cleared and drawn again in between,
+    // and a frame can catch it empty (hash 0) or half drawn.
+    const times = [];
+    let shown = cells();
+    let candidate = shown;
+    let seenAt = 0;
+    const start = performance.now();
+    while (performance.now() - start < watchMs) {
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const now = cells();
+      if (now !== candidate) {
+        candidate = now;
+        seenAt = performance.now();
+      } else if (now !== shown && now !== 0) {
+        shown = now;
+        times.push(seenAt);
+      }
+    }
+    return times;
+  }, 11500);
+  check(changes.length >= 10, `the clock changed ${changes.length} times in 11.5 s`);
+  const seconds = changes.length - 1;
+  const real = (changes[changes.length - 1] - changes[0]) / 1000;
+  const ratio = seconds / real;
+  t.note(`the round clock: ${seconds} s of the round in ${real.toFixed(3)} s of real time ` +
+    `(${(100 * (ratio - 1)).toFixed(2)} %)`);
+  check(Math.abs(ratio - 1) < 0.05, `the round clock runs at ${ratio.toFixed(3)} times real time`);
+});
+
 // The same site through an address the server answers without the headers.
 function withoutIsolation(url) {
   const address = new URL(url);

@@ -72,7 +72,7 @@ bool AudioBell::open() {
     wanted.samples = kBufferSamples;
     wanted.callback = &AudioBell::fill_audio;
     wanted.userdata = this;
-    // No spec for the answer: SDL converts from this format to the device's.
+    // No format asked back: SDL converts from this one to the device's.
     if (SDL_OpenAudio(&wanted, nullptr) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -6,7 +6,7 @@ A suite is a file that holds `suite = Suite()` and registers its cases with
 `@suite.case` (or `@suite.case(skip="why")`)."""
 
 import argparse
-import importlib.util
+import importlib.machinery
 import os
 import shutil
 import sys
@@ -14,6 +14,7 @@ import tempfile
 import threading
 import time
 import traceback
+import types
 
 from . import replay_checks
 from .checks import TestFailure, check
@@ -115,10 +116,11 @@ def load_suite(path):
     if not os.path.isfile(path):
         raise SystemExit(f"no suite {path}")
     name = os.path.splitext(os.path.basename(path))[0]
-    spec = importlib.util.spec_from_file_location(f"window_suite_{name}", path)
-    module = importlib.util.module_from_spec(spec)
-    sys.modules[spec.name] = module
-    spec.loader.exec_module(module)
+    module_name = f"window_suite_{name}"
+    module = types.ModuleType(module_name)
+    module.__file__ = path
+    sys.modules[module_name] = module
+    importlib.machinery.SourceFileLoader(module_name, path).exec_module(module)
     suite = getattr(module, "suite", None)
     if not isinstance(suite, Suite):
         raise SystemExit(f"{path}: no `suite = Suite()` in it")

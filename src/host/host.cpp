@@ -82,7 +82,7 @@ bool Host::route(const HostEvent& event, uint32_t now) {
             if (controls_.is_open()) {
                 // Full screen still works; every other key is the screen's.
                 if (action.kind == KeyAction::Kind::kFullScreen) {
-                    console_.flags.full_screen_presses.fetch_add(1);
+                    press(action, now);
                 } else if (controls_.key_down(event.key, place)) {
                     close_controls(pad_held_);
                 } else {
@@ -258,11 +258,8 @@ void Host::press(const KeyAction& action, uint32_t now) {
             }
             return;
         case KeyAction::Kind::kFullScreen:
-            if (dialogs_.is_open()) {
-                key_down(sdl_key::kReturn, 13, true);
-            } else {
-                console_.flags.full_screen_presses.fetch_add(1);
-            }
+            // Under the dialog too: it changes the window, never answers.
+            console_.flags.full_screen_presses.fetch_add(1);
             return;
         case KeyAction::Kind::kKey:
             key_repeat_.key_down(action.key, action.text, now);

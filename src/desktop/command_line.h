@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "present/look.h"
 
 // What the command line asks of one run. Settings left unset here come from
 // the settings file, then from the defaults; none of these is saved.
@@ -22,6 +23,10 @@ struct CommandLine {
     std::optional<std::string> record_file;
     std::optional<std::string> replay_file;
     bool headless = false;
+    // Absolute, as above: the video to render the replayed recording into,
+    // with no window and no waiting.
+    std::optional<std::string> video_file;
+    std::optional<Look> look;
 };
 
 // The whole window factors a user may ask for.

@@ -15,6 +15,7 @@
 #include "game/real_pacer.h"
 #include "platform/sdl12/sdl_host.h"
 #include "session/session_recording.h"
+#include "video/video_render.h"
 
 namespace {
 
@@ -60,6 +61,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
+    }
+    if (options.video_file) {
+        const VideoRequest video{*options.replay_file, *options.video_file,
+                                 options.scale.value_or(2), options.look.value_or(Look::kSharp)};
+        return render_video(
+            video, [&stop_signals] { return stop_signals.received() != 0; }, stderr);
     }
     SessionRecording recording;
     if (MaybeFailure problem =

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -97,6 +98,9 @@ Failure VideoEncoder::failure(const std::string& what, int error) const {
 }
 
 Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSpec& spec) {
+    // FFmpeg's own notes (the encoders' statistics at the end) stay out of
+    // the program's lines; its errors still come.
+    av_log_set_level(AV_LOG_ERROR);
     std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(spec));
     for (MaybeFailure (VideoEncoder::*step)() :
          {&VideoEncoder::open_file, &VideoEncoder::open_video, &VideoEncoder::open_audio}) {

@@ -10,6 +10,7 @@
 
 #include "host/terminal_text.h"
 #include "present/refresh.h"
+#include "session/session_recording.h"
 #include "video/part_file.h"
 #include "video/timed_replay.h"
 #include "video/video_encoder.h"
@@ -22,16 +23,6 @@ constexpr int kFailed = 2;
 
 // Read through first, so that a bad file is refused before anything is
 // written; then opened again for each replay.
-Result<std::unique_ptr<RecordingReader>> started_recording(const std::string& path) {
-    Result<std::unique_ptr<RecordingReader>> reader = RecordingReader::open(path);
-    if (reader.ok()) {
-        if (MaybeFailure problem = reader.value()->start()) {
-            return *problem;
-        }
-    }
-    return reader;
-}
-
 MaybeFailure check_file(const std::string& path) {
     Result<std::unique_ptr<RecordingReader>> reader = RecordingReader::open(path);
     if (!reader.ok()) {
@@ -125,7 +116,7 @@ int render_video(const VideoRequest& request, const std::function<bool()>& stop_
 
     // A first replay, with no pictures, for the game's length (and its way:
     // a game that no longer plays as recorded makes no video).
-    Result<std::unique_ptr<RecordingReader>> reader = started_recording(request.recording);
+    Result<std::unique_ptr<RecordingReader>> reader = started_reader(request.recording);
     if (!reader.ok()) {
         return fail(err, reader.failure());
     }
@@ -158,7 +149,7 @@ int render_video(const VideoRequest& request, const std::function<bool()>& stop_
     }
     VideoEncoder& encoder = *opened.value();
 
-    reader = started_recording(request.recording);
+    reader = started_reader(request.recording);
     if (!reader.ok()) {
         return fail(err, reader.failure());
     }

@@ -46,7 +46,7 @@ AVSampleFormat sample_format_for(const AVCodec* codec) {
 // edges, and a speed that keeps an encode well ahead of real time.
 void set_video_options(AVCodecContext* codec, std::string_view name) {
     if (name == "libx264") {
-        av_opt_set(codec->priv_data, "preset", "veryfast", 0);
+        av_opt_set(codec->priv_data, "preset", "superfast", 0);
         av_opt_set(codec->priv_data, "tune", "animation", 0);
         av_opt_set(codec->priv_data, "crf", "20", 0);
     } else if (name == "mpeg4") {

@@ -3,7 +3,9 @@
 #include "desktop/command_line.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <string_view>
 
@@ -125,6 +127,19 @@ Failure unknown_option(const char* written) {
 }
 
 }  // namespace
+
+std::string current_folder() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        // Too long for the buffer: try a larger one. Gone or unreadable: no
+        // relative path can be resolved.
+        if (errno != ERANGE || buffer.size() >= (1u << 20)) {
+            return "";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
 
 std::string absolute_path(const std::string& path, const std::string& start_folder) {
     if (!path.empty() && path.front() == '/') {

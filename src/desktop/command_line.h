@@ -49,6 +49,11 @@ std::string version_text();
 // Where the user should look after a bad command line.
 constexpr const char* kTryHelp = "Try 'boxing --help'.";
 
+// The folder the program was started in (start-up makes the executable's
+// folder current later, so relative paths are resolved against this one);
+// empty when it cannot be read.
+std::string current_folder();
+
 // path itself when it is absolute, else start_folder/path; empty when the
 // path is relative and start_folder is empty.
 std::string absolute_path(const std::string& path, const std::string& start_folder);

@@ -242,6 +242,8 @@ void Host::open_controls() {
 void Host::close_controls(const PadHeld& pad_held) {
     console_.flags.suspend_flags.fetch_and(static_cast<uint8_t>(~kControlsHoldBit));
     refresh_->set_overlay(dialogs_.is_open() ? static_cast<const Overlay*>(&dialogs_) : nullptr);
+    // The look chosen there, also when it closed before a refresh showed it.
+    refresh_->set_look(controls_.look());
     // The button that closed it presses nothing in the game.
     pad_keys_.absorb(pad_held);
     if (controls_.changed()) {

@@ -18,6 +18,25 @@ constexpr int kGreenShift = 8;
 constexpr int kBlueShift = 0;
 constexpr int kTopShift = 24;
 
+uint8_t scaled(uint8_t byte, uint16_t level) {
+    return static_cast<uint8_t>((byte * level + CrtPattern::kFullLevel / 2) >> 8);
+}
+
+// Byte by byte, the pointers apart and in blocks of a fixed size, so that
+// the compiler does a block at once.
+void scale_bytes(uint8_t* __restrict bytes, const uint16_t* __restrict levels, size_t count) {
+    constexpr size_t kBlock = 32;
+    size_t at = 0;
+    for (; at + kBlock <= count; at += kBlock) {
+        for (size_t k = 0; k < kBlock; ++k) {
+            bytes[at + k] = scaled(bytes[at + k], levels[at + k]);
+        }
+    }
+    for (; at < count; ++at) {
+        bytes[at] = scaled(bytes[at], levels[at]);
+    }
+}
+
 }  // namespace
 
 std::string_view look_name(Look look) {
@@ -102,12 +121,7 @@ void CrtPattern::apply(const Frame& frame, const std::vector<ExclusiveRect>& rec
 }
 
 void CrtPattern::apply_row(uint32_t* row, int left, int right, RowKind kind) const {
-    // Byte by byte, so that the compiler can do many at once.
-    auto* __restrict bytes = reinterpret_cast<uint8_t*>(row + left);
-    const uint16_t* __restrict levels =
-        byte_levels_[kind].data() + static_cast<size_t>(left - placement_.picture.x) * 4;
-    const size_t count = static_cast<size_t>(right - left) * 4;
-    for (size_t at = 0; at < count; ++at) {
-        bytes[at] = static_cast<uint8_t>((bytes[at] * levels[at] + kFullLevel / 2) >> 8);
-    }
+    scale_bytes(reinterpret_cast<uint8_t*>(row + left),
+                byte_levels_[kind].data() + static_cast<size_t>(left - placement_.picture.x) * 4,
+                static_cast<size_t>(right - left) * 4);
 }

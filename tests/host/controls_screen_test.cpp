@@ -236,10 +236,18 @@ TEST(ControlsScreen, TheLookLineSwitchesTheWindowsLook) {
     host.route_pad(holding({PadInput::kA}), 20);
     host.route_pad(holding({}), 30);
     host.route_pad(holding({PadInput::kA}), 40);
-    host.route(HostEvent::key_down(sdl_key::kEscape, 27, false), 50);
+    host.route(HostEvent::key_down(sdl_key::kEscape, 27, false), 45);
     host.refresh();
     EXPECT_FALSE(host.controls().is_open());
     EXPECT_EQ(host.display()->settings().look, Look::kCrt);
+    // Switched and closed within one pass, before any refresh.
+    host.open_controls();
+    for (int key : {sdl_key::kUp, sdl_key::kUp, sdl_key::kUp, sdl_key::kReturn, sdl_key::kEscape}) {
+        host.route(HostEvent::key_down(key, key, false), 50);
+    }
+    EXPECT_FALSE(host.controls().is_open());
+    EXPECT_EQ(host.display()->look(), Look::kSharp);
+    EXPECT_EQ(host.display()->settings().look, Look::kSharp);
 }
 
 TEST(ControlsScreen, BackHeldASecondOpensItAndAShortPressIsPause) {

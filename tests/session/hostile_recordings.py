@@ -12,9 +12,8 @@ one step, two million well-formed keys one after another) are generated
 here at run time, and run under an address-space limit of 200 MB, so that a
 reader that held the file in memory would fail them. The figures (time and
 peak resident memory of each case) are printed, not checked, except the
-memory: every replay stays within 10 MB resident of the program's own
---version (a figure that includes the few megabytes this script had when it
-started the program).
+memory: every replay stays under 32 MB resident (a figure that includes
+the few megabytes this script had when it started the program).
 """
 
 import os
@@ -30,10 +29,8 @@ ADDRESS_SPACE = 200 * 1024 * 1024
 # Far beyond the longest replay a file may make (about a second); only a
 # replay that does not end meets it.
 HANG_GUARD = 60
-# Resident memory the streaming reader adds, whatever the file, to what the
-# program takes doing nothing (its libraries: FFmpeg's, for the videos, are
-# most of it), which the same run measures with --version.
-MOST_READER_KB = 10 * 1024
+# Resident memory the streaming reader stays under, whatever the file.
+MOST_RESIDENT_KB = 32 * 1024
 
 
 def repeated(line, count, chunk=1 << 16):
@@ -101,13 +98,12 @@ CASES = [
 ]
 
 
-def run(executable, path, limited, arguments=None):
-    """(exit code, standard error, seconds, peak resident KB) of one replay,
-    or of the program with other arguments.
+def run(executable, path, limited):
+    """(exit code, standard error, seconds, peak resident KB) of one replay.
 
     The limit is set by prlimit rather than in a forked Python, so that the
     child's peak is the program's own and not the copy of this script's."""
-    command = [executable] + (arguments or ["--replay", path, "--headless"])
+    command = [executable, "--replay", path, "--headless"]
     if limited:
         command = ["prlimit", f"--as={ADDRESS_SPACE}", "--"] + command
     started = time.monotonic()
@@ -211,9 +207,6 @@ def recording_into_a_file(executable):
 def main():
     executable = sys.argv[1]
     failures = []
-    floor = run(executable, None, False, ["--version"])[3]
-    most_resident_kb = floor + MOST_READER_KB
-    print(f"peak resident of --version: {floor} KB; each replay's limit {most_resident_kb} KB")
     with tempfile.TemporaryDirectory(prefix="boxing-hostile-") as folder:
         for what, write, code, message, limited in CASES:
             path = os.path.join(folder, "hostile.rec")
@@ -243,8 +236,8 @@ def main():
                 problems.append(f"standard error {err!r} does not say {message!r}")
             if code == 2 and err.count("\n") != 1:
                 problems.append(f"not one line: {err!r}")
-            if peak > most_resident_kb:
-                problems.append(f"peak resident {peak} KB, over {most_resident_kb} KB")
+            if peak > MOST_RESIDENT_KB:
+                problems.append(f"peak resident {peak} KB, over {MOST_RESIDENT_KB} KB")
             if "\x1b" in err:
                 problems.append("an escape byte reached the terminal")
             failures += [f"{what}: {p}" for p in problems]

@@ -8,6 +8,7 @@ Usage: video_files.py BOXING"""
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -103,6 +104,16 @@ class VideoFiles(unittest.TestCase):
             self.assertEqual(f.read(), "mine")
         with open(read_only) as f:
             self.assertEqual(f.read(), "mine")
+
+    def test_without_the_program_that_makes_videos_it_says_so(self):
+        alone = self.path("boxing")
+        shutil.copy(BOXING, alone)
+        result = subprocess.run([alone, "--replay", RECORDING, "--video", self.path("v.mp4")],
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("boxing: --video needs the program that makes videos, boxing-video",
+                      result.stderr)
+        self.assertEqual(sorted(os.listdir(self.folder.name)), ["boxing"])
 
     def test_a_video_needs_a_recording_and_a_known_look(self):
         for arguments, message in [(["--video", self.path("v.mp4")], "needs --replay FILE"),

@@ -161,7 +161,14 @@ int render_video(const VideoRequest& request, const std::function<bool()>& stop_
     Progress progress(err, frames, kVideoFrameRate);
     MaybeFailure problem;
     bool stopped = false;
+    // The sound up to a frame's time, after what was added before.
     std::vector<int16_t> sound;
+    const auto add_sound_until = [&](int64_t frame) {
+        sound.clear();
+        ToneTrack& tones = replay.tones();
+        tones.take_until(tones.sample_at(replay.frames().time_of(frame)), sound);
+        return encoder.add_sound(sound.data(), sound.size());
+    };
     replay.on_frame = [&](int64_t frame) {
         if (stop_asked()) {
             stopped = true;
@@ -175,10 +182,7 @@ int render_video(const VideoRequest& request, const std::function<bool()>& stop_
             }
         }
         if (!problem && !stopped) {
-            sound.clear();
-            ToneTrack& tones = replay.tones();
-            tones.take_until(tones.sample_at(replay.frames().time_of(frame)), sound);
-            problem = encoder.add_sound(sound.data(), sound.size());
+            problem = add_sound_until(frame);
         }
         if (!problem && !stopped) {
             problem = encoder.add_frame(window.pixels(), size.width, !window.take_presented());
@@ -192,10 +196,7 @@ int render_video(const VideoRequest& request, const std::function<bool()>& stop_
     replay.play(*reader.value());
     replay.take_frames_before(length);
     if (!problem && !stopped) {
-        sound.clear();
-        ToneTrack& tones = replay.tones();
-        tones.take_until(tones.sample_at(replay.frames().time_of(encoder.frames())), sound);
-        problem = encoder.add_sound(sound.data(), sound.size());
+        problem = add_sound_until(encoder.frames());
     }
     if (!problem && !stopped) {
         problem = encoder.finish();

@@ -9,6 +9,7 @@ Usage: video_files.py BOXING"""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -104,6 +105,19 @@ class VideoFiles(unittest.TestCase):
             self.assertEqual(f.read(), "mine")
         with open(read_only) as f:
             self.assertEqual(f.read(), "mine")
+
+    def test_a_stop_signal_leaves_no_file(self):
+        video = self.path("long.mkv")
+        process = subprocess.Popen([BOXING, "--replay", os.path.join(DATA, "nine_rounds.rec"),
+                                    "--video", video, "--scale", "1"],
+                                   stderr=subprocess.PIPE, text=True)
+        # Once the encode has begun: its first progress line.
+        process.stderr.readline()
+        process.send_signal(signal.SIGINT)
+        err = process.stderr.read()
+        self.assertEqual(process.wait(timeout=60), 1)
+        self.assertIn(f"boxing: stopped: {video} is not written", err)
+        self.assertEqual(os.listdir(self.folder.name), [])
 
     def test_without_the_program_that_makes_videos_it_says_so(self):
         alone = self.path("boxing")

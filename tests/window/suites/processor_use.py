@@ -51,7 +51,7 @@ def crt_look_processor_use(t):
         reach_fight(game, "1")
         check(game.image().blocks_are_one_colour(3), "the sharp look's blocks")
         sharp = t.cost_figure("cpu % during a round at x3, sharp",
-                              lambda: game.cpu_percent_over(15), goal=10, limit=20)
+                              lambda: game.cpu_percent_over(10), goal=10, limit=20)
         # The look's line is three above the first on the controls screen.
         game.keys("F1")
         time.sleep(0.3)
@@ -60,7 +60,7 @@ def crt_look_processor_use(t):
         # The CRT look's 32-bit surface is a new window on SDL.
         game.find_window()
         crt = t.cost_figure("cpu % during a round at x3, CRT",
-                            lambda: game.cpu_percent_over(15), goal=15, limit=30)
+                            lambda: game.cpu_percent_over(10), goal=15, limit=30)
         if sharp is not None and crt is not None:
             t.figure("CRT / sharp cpu in a round at x3", crt / max(sharp, 0.1), goal=1.5,
                      limit=3)

@@ -8,6 +8,10 @@
 //                                           the 8-bit page to 32 bits,
 //                                           SDL_SoftStretch to the window size
 //                                           and SDL_UpdateRect of the window
+//   Compare/crt-fight-frame-x3/ours         the fight frame at factor 3 in the
+//                                           CRT look (32 bits, scanlines and
+//                                           the mask) ...
+//   Compare/crt-fight-frame-x3/baseline     ... and in the sharp one (8 bits)
 //   Compare/whole-page-x1/ours              every pixel changed, factor 1, into
 //                                           an 8-bit surface in memory (the
 //                                           game's: one byte a pixel)
@@ -141,13 +145,13 @@ struct ModeTwelveConsole {
     }
 };
 
-void FightFrameOurs(benchmark::State& state, int factor) {
+void FightFrameOurs(benchmark::State& state, int factor, Look look) {
     start_sdl_video();
     {
         ModeTwelveConsole machine;
         SdlWindow window;
         // No desktop size: the factor asked for, whatever the dummy desktop.
-        DisplayRefresh refresh(machine.console, window, {}, {factor, false});
+        DisplayRefresh refresh(machine.console, window, {}, {factor, false, look});
         refresh.refresh();
         if (refresh.window_width() != 640 * factor) {
             state.SkipWithError("no window of that size");
@@ -308,9 +312,15 @@ void ConvertRow(benchmark::State& state, ConversionPath path) {
 void register_benchmarks() {
     for (int factor : {1, 2, 3}) {
         std::string name = "Compare/fight-frame-x" + std::to_string(factor);
-        benchmark::RegisterBenchmark((name + "/ours").c_str(), FightFrameOurs, factor);
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), FightFrameOurs, factor,
+                                     Look::kSharp);
         benchmark::RegisterBenchmark((name + "/baseline").c_str(), FightFrameBaseline, factor);
     }
+    // The CRT look against the sharp one, both ours, at the factor where the
+    // mask starts.
+    benchmark::RegisterBenchmark("Compare/crt-fight-frame-x3/ours", FightFrameOurs, 3, Look::kCrt);
+    benchmark::RegisterBenchmark("Compare/crt-fight-frame-x3/baseline", FightFrameOurs, 3,
+                                 Look::kSharp);
     for (int bits : {32, 8}) {
         for (int factor : {1, 2, 3}) {
             std::string name =

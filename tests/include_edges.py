@@ -2,13 +2,13 @@
 """Checks that every #include "..." under src/ points down the layers.
 
 Each file and each header it includes belong to a folder of src/ (console,
-screen, input, game, present, host, session, desktop, platform/NAME). An
-include from one folder into another must be an edge of ALLOWED below; an
+screen, input, game, present, host, session, desktop, video, platform/NAME).
+An include from one folder into another must be an edge of ALLOWED below; an
 include within a folder is always allowed. Also a fault: a header that does
 not exist, SDL included outside src/platform/sdl12 (or the browser's
-emscripten headers outside src/platform/web), and a file under src/ outside
-the known folders, so that a new folder gets its place in the table before
-it gets code.
+emscripten headers outside src/platform/web, FFmpeg's outside src/video), and
+a file under src/ outside the known folders, so that a new folder gets its
+place in the table before it gets code.
 
 tests/, bench/ and tools/ sit on top of everything: they may include any
 header of src/ (a test reaches into the layer it tests, a benchmark into the
@@ -25,7 +25,7 @@ import os
 import re
 import sys
 
-LAYERS = ["console", "screen", "input", "game", "present", "host", "session", "desktop"]
+LAYERS = ["console", "screen", "input", "game", "present", "host", "session", "desktop", "video"]
 PLATFORMS = ["platform/sdl12", "platform/web"]
 
 # folder -> the folders it may include, besides its own.
@@ -40,6 +40,8 @@ ALLOWED = {
     # The desktop work draws nothing: a screenshot takes the page as present
     # hands it over, so screen stays out of its reach until it needs it.
     "desktop": {"host", "present", "console"},
+    # Videos replay a recording and draw its frames as the window would.
+    "video": {"desktop", "session", "host", "present", "game", "input", "screen", "console"},
     # A platform sits on everything below it and beside no other platform.
     **{platform: set(LAYERS) for platform in PLATFORMS},
 }
@@ -48,6 +50,8 @@ ALLOWED = {
 LIBRARY_HEADERS = [
     (re.compile(r"SDL"), "platform/sdl12", "SDL"),
     (re.compile(r"emscripten"), "platform/web", "the browser's emscripten headers"),
+    (re.compile(r"lib(avcodec|avformat|avutil|swscale|swresample)/"), "video",
+     "FFmpeg's headers"),
 ]
 
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".cpp", ".cc", ".cxx", ".inl", ".ipp")

@@ -3,7 +3,9 @@
 #include "desktop/command_line.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <string_view>
 
@@ -22,6 +24,8 @@ enum OptionCode : int {
     kRecord,
     kReplay,
     kHeadless,
+    kVideo,
+    kLook,
 };
 
 constexpr option kOptions[] = {
@@ -34,6 +38,8 @@ constexpr option kOptions[] = {
     {"record", required_argument, nullptr, kRecord},
     {"replay", required_argument, nullptr, kReplay},
     {"headless", no_argument, nullptr, kHeadless},
+    {"video", required_argument, nullptr, kVideo},
+    {"look", required_argument, nullptr, kLook},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -122,6 +128,19 @@ Failure unknown_option(const char* written) {
 
 }  // namespace
 
+std::string current_folder() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        // Too long for the buffer: try a larger one. Gone or unreadable: no
+        // relative path can be resolved.
+        if (errno != ERANGE || buffer.size() >= (1u << 20)) {
+            return "";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
 std::string absolute_path(const std::string& path, const std::string& start_folder) {
     if (!path.empty() && path.front() == '/') {
         return path;
@@ -197,6 +216,18 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments
             case kHeadless:
                 options.headless = true;
                 break;
+            case kVideo:
+                if (MaybeFailure problem =
+                        take_path(options.video_file, "video file", start_folder)) {
+                    return *problem;
+                }
+                break;
+            case kLook:
+                options.look = look_named(optarg);
+                if (!options.look) {
+                    return Failure{"invalid look '" + printable(optarg) + "': sharp or crt"};
+                }
+                break;
             case ':':
                 return Failure{"option '" + option_label(optopt) + "' requires an argument"};
             default:
@@ -211,6 +242,9 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments
     }
     if (options.headless && !options.replay_file) {
         return Failure{"--headless plays a recording back: it needs --replay FILE"};
+    }
+    if (options.video_file && !options.replay_file) {
+        return Failure{"--video renders a recording: it needs --replay FILE"};
     }
     return options;
 }
@@ -227,18 +261,23 @@ std::string usage_text() {
            "      --replay=FILE         play the recording FILE back in the window\n"
            "      --headless            with --replay: no window and no waiting; print the\n"
            "                            outcome, exit 3 if the game no longer plays the same\n"
+           "      --video=FILE          with --replay: render the recording into the video\n"
+           "                            FILE (.mp4, .webm or .mkv), at --scale (2 unless\n"
+           "                            given) and --look (sharp unless given)\n"
+           "      --look=LOOK           the picture: sharp, or crt (scanlines and phosphor\n"
+           "                            mask)\n"
            "  -h, --help                show this help and exit\n"
            "  -V, --version             show the version and exit\n"
            "\n"
-           "The window's size and full-screen state are remembered in\n"
+           "The window's size, full-screen state and look are remembered in\n"
            "$XDG_CONFIG_HOME/boxing/boxing.conf (~/.config/boxing/boxing.conf), which may\n"
            "also name the screenshot folder; options given here win for one run and are\n"
            "not saved. Screenshots go to the Boxing folder in the pictures folder\n"
            "unless another is given.\n"
            "\n"
-           "Exit status: 0 at a normal end, 2 for a bad command line or recording,\n"
-           "3 for a replay that diverged, 100 when the window cannot start, 101 when\n"
-           "the display went away under it.\n";
+           "Exit status: 0 at a normal end, 1 for a video stopped before its end, 2 for\n"
+           "a bad command line, recording or video file, 3 for a replay that diverged,\n"
+           "100 when the window cannot start, 101 when the display went away under it.\n";
 }
 
 std::string version_text() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "present/look.h"
 
 // What the command line asks of one run. Settings left unset here come from
 // the settings file, then from the defaults; none of these is saved.
@@ -22,6 +23,10 @@ struct CommandLine {
     std::optional<std::string> record_file;
     std::optional<std::string> replay_file;
     bool headless = false;
+    // Absolute, as above: the video to render the replayed recording into,
+    // with no window and no waiting.
+    std::optional<std::string> video_file;
+    std::optional<Look> look;
 };
 
 // The whole window factors a user may ask for.
@@ -43,6 +48,11 @@ std::string version_text();
 
 // Where the user should look after a bad command line.
 constexpr const char* kTryHelp = "Try 'boxing --help'.";
+
+// The folder the program was started in (start-up makes the executable's
+// folder current later, so relative paths are resolved against this one);
+// empty when it cannot be read.
+std::string current_folder();
 
 // path itself when it is absolute, else start_folder/path; empty when the
 // path is relative and start_folder is empty.

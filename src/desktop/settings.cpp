@@ -52,6 +52,12 @@ MaybeFailure set_value(const SettingEntry& entry, std::string_view value) {
                 return std::nullopt;
             }
             return Failure{"an absolute folder, one starting with ~/, or nothing"};
+        case SettingType::kLook:
+            if (std::optional<Look> look = look_named(value)) {
+                *entry.look = *look;
+                return std::nullopt;
+            }
+            return Failure{"sharp or crt"};
     }
     return Failure{"no value"};
 }
@@ -64,6 +70,8 @@ std::string value_text(const SettingEntry& entry) {
             return *entry.true_false ? "true" : "false";
         case SettingType::kFolder:
             return *entry.folder;
+        case SettingType::kLook:
+            return std::string(look_name(*entry.look));
     }
     return "";
 }
@@ -99,6 +107,12 @@ std::vector<SettingEntry> setting_table(Settings& settings) {
                              "the pictures folder."};
     screenshots.folder = &settings.screenshot_dir;
     table.push_back(screenshots);
+
+    SettingEntry look{"look", SettingType::kLook, "sharp",
+                      "The picture: sharp, or crt for the scanlines and phosphor mask of an old "
+                      "monitor."};
+    look.look = &settings.display.look;
+    table.push_back(look);
     return table;
 }
 
@@ -260,6 +274,9 @@ Settings settings_for_run(const Settings& remembered, const CommandLine& options
     if (options.screenshot_dir) {
         run.screenshot_dir = *options.screenshot_dir;
     }
+    if (options.look) {
+        run.display.look = *options.look;
+    }
     return run;
 }
 
@@ -271,6 +288,9 @@ Settings settings_to_remember(const Settings& remembered, const DisplaySettings&
     }
     if (at_end.full_screen != at_start.full_screen) {
         kept.display.full_screen = at_end.full_screen;
+    }
+    if (at_end.look != at_start.look) {
+        kept.display.look = at_end.look;
     }
     return kept;
 }

@@ -20,10 +20,10 @@ struct Settings {
     Bindings bindings = Bindings::defaults();
 };
 
-enum class SettingType { kWholeNumber, kTrueFalse, kFolder };
+enum class SettingType { kWholeNumber, kTrueFalse, kFolder, kLook };
 
 // One line of the settings file: its key, its type, its default (as the
-// file writes it) and the variable it fills. Exactly one of the three
+// file writes it) and the variable it fills. Exactly one of the
 // variables is set, the one of its type.
 struct SettingEntry {
     std::string_view name;
@@ -35,6 +35,7 @@ struct SettingEntry {
     int maximum = 0;
     bool* true_false = nullptr;
     std::string* folder = nullptr;
+    Look* look = nullptr;
 };
 
 // The table of settings, filling the variables of settings.

@@ -179,10 +179,14 @@ bool ControlsScreen::command(Command command) {
                 open_ = false;
                 return true;
             }
+            if (selected_ == kLookLine) {
+                look_ = look_ == Look::kSharp ? Look::kCrt : Look::kSharp;
+                return false;
+            }
             waiting_ = true;
             return false;
         case Command::kClear:
-            if (selected_ < kRestoreLine) {
+            if (selected_ < kLookLine) {
                 bindings_.set(static_cast<GameKey>(selected_), {});
             }
             return false;
@@ -234,6 +238,9 @@ std::vector<ControlsScreen::ShownLine> ControlsScreen::lines() const {
                 {" " + padded("", kLabelColumns) + cut(rows[1], inputs_columns), entry});
         }
     }
+    lines.push_back({" " + padded("Look", kLabelColumns) +
+                         (look_ == Look::kCrt ? "CRT (scanlines, phosphor mask)" : "sharp"),
+                     kLookLine});
     lines.push_back({" Restore the defaults", kRestoreLine});
     lines.push_back({" Close", kCloseLine});
     if (waiting_) {

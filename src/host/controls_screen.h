@@ -7,6 +7,7 @@
 
 #include "host/bindings.h"
 #include "host/pad_input.h"
+#include "present/look.h"
 #include "present/overlay.h"
 #include "present/window_dialogs.h"
 
@@ -16,12 +17,14 @@
 // It draws nothing on the page itself; the host holds the game while it is
 // open. Keyboard: Up and Down choose a line, Enter on a game key waits for
 // the key or button to add to it (Esc gives up), Delete or Backspace clears
-// the line, F1 or Esc closes. Pad: the D-pad or the left stick, A, X and B
+// the line, Enter on the look switches between the sharp and the CRT look,
+// F1 or Esc closes. Pad: the D-pad or the left stick, A, X and B
 // (or Start) alike. Host thread only.
 class ControlsScreen : public Overlay {
   public:
     // The lines below the game keys.
-    static constexpr int kRestoreLine = static_cast<int>(kGameKeyCount);
+    static constexpr int kLookLine = static_cast<int>(kGameKeyCount);
+    static constexpr int kRestoreLine = kLookLine + 1;
     static constexpr int kCloseLine = kRestoreLine + 1;
     static constexpr int kLines = kCloseLine + 1;
 
@@ -37,6 +40,10 @@ class ControlsScreen : public Overlay {
     bool pad(const PadHeld& held);
 
     const Bindings& bindings() const { return bindings_; }
+    // The picture's look, which the screen shows and switches; the host
+    // gives it the window's look and shows the one chosen at once.
+    Look look() const { return look_; }
+    void set_look(Look look) { look_ = look; }
     // The bindings differ from the ones it was opened with.
     bool changed() const { return !(bindings_ == opened_with_); }
     int selected() const { return selected_; }
@@ -65,5 +72,6 @@ class ControlsScreen : public Overlay {
     int selected_ = 0;
     Bindings bindings_;
     Bindings opened_with_;
+    Look look_ = Look::kSharp;
     PadHeld pad_held_{};
 };

@@ -63,6 +63,10 @@ bool Host::program_ends() const {
 bool Host::refresh() {
     // An open dialog is shown even while the script has the automatic
     // refresh off.
+    // The look chosen on the controls screen shows at once, under it.
+    if (controls_.is_open()) {
+        refresh_->set_look(controls_.look());
+    }
     if (console_.flags.auto_display.load() != 0 || dialogs_.is_open()) {
         refresh_->refresh();
     }
@@ -227,6 +231,7 @@ void Host::open_controls() {
     key_repeat_.set_enabled(false);
     key_repeat_.set_enabled(repeating);
     controls_.open(bindings_);
+    controls_.set_look(refresh_->look());
     controls_.pad(pad_held_);
     refresh_->set_overlay(&controls_);
     // Held at its next checkpoint, as Pause holds it.
@@ -237,6 +242,8 @@ void Host::open_controls() {
 void Host::close_controls(const PadHeld& pad_held) {
     console_.flags.suspend_flags.fetch_and(static_cast<uint8_t>(~kControlsHoldBit));
     refresh_->set_overlay(dialogs_.is_open() ? static_cast<const Overlay*>(&dialogs_) : nullptr);
+    // The look chosen there, also when it closed before a refresh showed it.
+    refresh_->set_look(controls_.look());
     // The button that closed it presses nothing in the game.
     pad_keys_.absorb(pad_held);
     if (controls_.changed()) {

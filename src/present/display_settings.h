@@ -1,5 +1,7 @@
 #pragma once
 
+#include "present/look.h"
+
 // How the window starts, and, read back after the run, how the player left
 // it (the settings file keeps that for the next start).
 struct DisplaySettings {
@@ -7,4 +9,5 @@ struct DisplaySettings {
     // desktop.
     int scale = 0;
     bool full_screen = false;
+    Look look = Look::kSharp;
 };

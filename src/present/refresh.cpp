@@ -10,7 +10,7 @@
 
 DisplayRefresh::DisplayRefresh(Console& console, Window& window, Size desktop,
                                DisplaySettings start)
-    : console_(console), window_(window), desktop_(desktop) {
+    : console_(console), window_(window), desktop_(desktop), look_(start.look) {
     choice_.requested_factor = std::max(start.scale, 0);
     choice_.full_screen = start.full_screen ? FullScreen::kWholeFactor : FullScreen::kWindow;
 }
@@ -49,8 +49,16 @@ void DisplayRefresh::resize(int width, int height) {
     choice_.resized_to = size;
 }
 
+void DisplayRefresh::set_look(Look look) {
+    if (look != look_) {
+        look_ = look;
+        frame_valid_ = false;
+    }
+}
+
 DisplaySettings DisplayRefresh::settings() const {
     DisplaySettings settings;
+    settings.look = look_;
     settings.full_screen = choice_.full_screen != FullScreen::kWindow;
     settings.scale = choice_.requested_factor;
     if (!choice_.resized_to.empty() && !page_size_.empty()) {
@@ -85,7 +93,9 @@ int32_t DisplayRefresh::refresh() {
     }
     page_size_ = shape->pixels();
     handle_full_screen_request(page_size_);
-    if (!ensure_video_mode(place_page(page_size_, desktop_, choice_), shape->sixteen_colours())) {
+    // The CRT look scales the colours of each pixel: it needs 32 bits.
+    const bool numbers_wanted = shape->sixteen_colours() && look_ == Look::kSharp;
+    if (!ensure_video_mode(place_page(page_size_, desktop_, choice_), numbers_wanted)) {
         return finish();
     }
 
@@ -253,11 +263,11 @@ std::vector<ExclusiveRect> DisplayRefresh::draw(const SurfacePixels& surface,
             return draw_numbers(frame, numbers, full, changes.rects);
         }
         Frame frame{reinterpret_cast<uint32_t*>(surface.pixels), width, height, surface.pitch / 4};
-        return draw_pixels(frame, shape, numbers, full, changes.rects);
+        return draw_look(frame, shape, numbers, full, changes.rects);
     }
     // A surface in another layout: drawn in the Palette's first, then stored.
     std::vector<ExclusiveRect> shown =
-        draw_pixels(conversion_buffer_.frame(width, height), shape, numbers, full, changes.rects);
+        draw_look(conversion_buffer_.frame(width, height), shape, numbers, full, changes.rects);
     conversion_buffer_.store(surface, shown, snapshot_.palette());
     return shown;
 }
@@ -291,6 +301,19 @@ std::vector<ExclusiveRect> DisplayRefresh::draw_numbers(const IndexedFrame& fram
         scaler.draw(frame, rect, numbers);
     }
     return surface_rects(rects);
+}
+
+std::vector<ExclusiveRect> DisplayRefresh::draw_look(const Frame& frame, const PageShape& shape,
+                                                     const uint8_t* numbers, bool full,
+                                                     const std::vector<ExclusiveRect>& rects) {
+    std::vector<ExclusiveRect> shown = draw_pixels(frame, shape, numbers, full, rects);
+    if (look_ == Look::kCrt) {
+        if (!crt_ || !crt_->made_for(placement_, page_size_)) {
+            crt_.emplace(placement_, page_size_);
+        }
+        crt_->apply(frame, shown);
+    }
+    return shown;
 }
 
 std::vector<ExclusiveRect> DisplayRefresh::draw_pixels(const Frame& frame, const PageShape& shape,

@@ -9,6 +9,7 @@
 #include "present/conversion_buffer.h"
 #include "present/display_layout.h"
 #include "present/display_settings.h"
+#include "present/look.h"
 #include "present/mode_choice.h"
 #include "present/overlay.h"
 #include "present/page_shape.h"
@@ -49,6 +50,10 @@ class DisplayRefresh {
     void expose();
     // The player resized the window; the next refresh follows.
     void resize(int width, int height);
+    // The look of the picture; a change repaints in full at the next refresh
+    // (the CRT look wants a 32-bit surface: a new one, then).
+    void set_look(Look look);
+    Look look() const { return look_; }
 
     // Set once no surface can be had at all: the message the program ends
     // with ("Unable to open the window: " and SDL's reason).
@@ -96,7 +101,11 @@ class DisplayRefresh {
     // page when full, else the changed page rectangles.
     std::vector<ExclusiveRect> draw_numbers(const IndexedFrame& frame, const uint8_t* numbers,
                                             bool full, const std::vector<ExclusiveRect>& rects);
-    // Onto a 32-bit frame: the surface, or the conversion buffer.
+    // Onto a 32-bit frame: the surface, or the conversion buffer; in the
+    // CRT look, its levels over what was drawn.
+    std::vector<ExclusiveRect> draw_look(const Frame& frame, const PageShape& shape,
+                                         const uint8_t* numbers, bool full,
+                                         const std::vector<ExclusiveRect>& rects);
     std::vector<ExclusiveRect> draw_pixels(const Frame& frame, const PageShape& shape,
                                            const uint8_t* numbers, bool full,
                                            const std::vector<ExclusiveRect>& rects);
@@ -117,6 +126,7 @@ class DisplayRefresh {
     Window& window_;
     Size desktop_;
     WindowChoice choice_;
+    Look look_ = Look::kSharp;
     const Overlay* overlay_ = nullptr;
 
     // The surface and where the page goes on it.
@@ -133,6 +143,7 @@ class DisplayRefresh {
     PageSnapshot snapshot_;
     TextPageRenderer text_renderer_;
     std::optional<PictureScaler> scaler_;
+    std::optional<CrtPattern> crt_;
     // What a 16-colour page's numbers stand for, with the overlay's entries.
     Palette own_entries_palette_{};
     SurfaceColours surface_colours_;

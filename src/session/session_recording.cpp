@@ -22,8 +22,6 @@ OutcomeReader outcome_of(Console& console, const GameCells& cells) {
 
 }  // namespace
 
-namespace {
-
 Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path) {
     Result<std::unique_ptr<RecordingReader>> reader = RecordingReader::open(path);
     if (reader.ok()) {
@@ -33,8 +31,6 @@ Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path)
     }
     return reader;
 }
-
-}  // namespace
 
 MaybeFailure SessionRecording::open(const SessionRequest& options) {
     if (options.record_file) {

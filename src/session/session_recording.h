@@ -16,6 +16,9 @@
 // moves only as the script waits): how it went.
 ReplayVerdict replay_headless(RecordingReader& reader, std::FILE* err);
 
+// The recording at path opened and started (its header read), to be played.
+Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path);
+
 // What the command line asks of recordings: absolute paths.
 struct SessionRequest {
     std::optional<std::string> record_file;

@@ -45,6 +45,10 @@ TEST(CommandLine, BadArgumentsNameTheOptionAndTheProblem) {
          "--record and --replay cannot be given together"},
         {{"--replay", "b.rec", "--record", "a.rec", "--headless"},
          "--record and --replay cannot be given together"},
+        {{"--video", "fight.mp4"}, "--video renders a recording: it needs --replay FILE"},
+        {{"--replay", "b.rec", "--video="}, "invalid video file '': it is empty"},
+        {{"--look", "CRT"}, "invalid look 'CRT': sharp or crt"},
+        {{"--look"}, "option '--look' requires an argument"},
     };
     for (const Case& c : cases) {
         Result<CommandLine> result = parse_command_line(c.arguments, "/home/player");
@@ -82,6 +86,13 @@ TEST(CommandLine, GoodArgumentsFillTheOptions) {
     EXPECT_EQ(record.value().record_file, "/tmp/fight.rec");
     EXPECT_FALSE(record.value().headless);
 
+    Result<CommandLine> video =
+        parse_command_line({"--replay", "fight.rec", "--video", "fight.mp4", "--look=crt"}, "/v");
+    ASSERT_TRUE(video.ok()) << message_of(video);
+    EXPECT_EQ(video.value().video_file, "/v/fight.mp4");
+    EXPECT_EQ(video.value().look, Look::kCrt);
+    EXPECT_FALSE(video.value().scale.has_value());
+
     // The last of --fullscreen and --window holds; unique prefixes are taken.
     Result<CommandLine> last = parse_command_line({"--fullscreen", "--win", "--scale", "8"}, "/");
     ASSERT_TRUE(last.ok()) << message_of(last);
@@ -106,11 +117,11 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionTheProgram) {
     const std::string help = usage_text();
     for (const char* option :
          {"--fullscreen", "--window", "--scale=N", "--screenshot-dir=DIR", "--record=FILE",
-          "--replay=FILE", "--headless", "--help", "--version"}) {
+          "--replay=FILE", "--headless", "--video=FILE", "--look=LOOK", "--help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.find("boxing/boxing.conf"), std::string::npos) << "the settings file";
-    EXPECT_NE(help.find("101 when\nthe display went away"), std::string::npos) << "exit status";
+    EXPECT_NE(help.find("101 when the display went away"), std::string::npos) << "exit status";
     EXPECT_EQ(version_text().rfind("boxing ", 0), 0u);
     EXPECT_EQ(version_text().back(), '\n');
 }

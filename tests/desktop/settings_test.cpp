@@ -81,23 +81,49 @@ TEST(Settings, ReadFillsTheVariablesAndReportsBadLines) {
     }
 }
 
+// The look: a word of its own, given for one run by --look and kept when
+// the controls screen changed it.
+TEST(Settings, TheLookIsReadGivenAndKept) {
+    Settings settings;
+    EXPECT_TRUE(read_settings("look = crt\n", "f", settings).empty());
+    EXPECT_EQ(settings.display.look, Look::kCrt);
+    EXPECT_EQ(read_settings("look = soft\n", "f", settings),
+              std::vector<std::string>{"f:1: invalid look 'soft' (sharp or crt), ignored"});
+    EXPECT_EQ(settings.display.look, Look::kSharp);
+
+    CommandLine options;
+    options.look = Look::kCrt;
+    const Settings run = settings_for_run(Settings{}, options);
+    EXPECT_EQ(run.display.look, Look::kCrt);
+    EXPECT_EQ(settings_to_remember(Settings{}, run.display, run.display).display.look, Look::kSharp)
+        << "--look is for one run";
+    DisplaySettings changed = run.display;
+    changed.look = Look::kSharp;
+    Settings remembered;
+    remembered.display.look = Look::kCrt;
+    EXPECT_EQ(settings_to_remember(remembered, run.display, changed).display.look, Look::kSharp);
+}
+
 TEST(Settings, WrittenTextReadsBackTheSame) {
     Settings written;
     written.display.scale = 5;
     written.display.full_screen = true;
     written.screenshot_dir = "/home/player/my shots = #1";
+    written.display.look = Look::kCrt;
     Settings read;
     EXPECT_TRUE(read_settings(write_settings(written), "f", read).empty());
     EXPECT_EQ(write_settings(read), write_settings(written));
     EXPECT_EQ(read.display.scale, 5);
     EXPECT_TRUE(read.display.full_screen);
     EXPECT_EQ(read.screenshot_dir, written.screenshot_dir);
+    EXPECT_EQ(read.display.look, Look::kCrt);
 
     // Every key is written with the comment that says what it is.
     const std::string defaults = write_settings(Settings{});
     EXPECT_NE(defaults.find("\nscale = 0\n"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("\nfullscreen = false\n"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("\nscreenshot_dir =\n"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("\nlook = sharp\n"), std::string::npos) << defaults;
 }
 
 TEST(Settings, CommandLineWinsForTheRunAndIsNotRemembered) {

@@ -211,6 +211,45 @@ TEST(ControlsScreen, TheGameHoldsWhileItIsOpenAndTheNewBindingIsKept) {
     program.join();
 }
 
+// The look's line, above Restore: Enter (pad: A) switches the look, which
+// the window shows at once, under the screen, and keeps after it closes.
+TEST(ControlsScreen, TheLookLineSwitchesTheWindowsLook) {
+    HeadlessClock clock;
+    BlankWindow window;
+    Host host(clock, nullptr);
+    host.start(window, {1920, 1080}, {2, false}, KeyboardTakeOver{});
+    host.open_controls();
+    const std::vector<ControlsScreen::ShownLine> lines = host.controls().lines();
+    const auto look_line = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.entry == ControlsScreen::kLookLine;
+    });
+    ASSERT_NE(look_line, lines.end());
+    EXPECT_EQ(look_line->text, " Look                sharp");
+    for (int key : {sdl_key::kUp, sdl_key::kUp, sdl_key::kUp, sdl_key::kReturn}) {
+        host.route(HostEvent::key_down(key, key, false), 0);
+    }
+    EXPECT_TRUE(host.controls().is_open());
+    EXPECT_EQ(host.controls().look(), Look::kCrt);
+    host.refresh();
+    EXPECT_EQ(host.display()->look(), Look::kCrt);
+    host.route_pad(holding({}), 10);
+    host.route_pad(holding({PadInput::kA}), 20);
+    host.route_pad(holding({}), 30);
+    host.route_pad(holding({PadInput::kA}), 40);
+    host.route(HostEvent::key_down(sdl_key::kEscape, 27, false), 45);
+    host.refresh();
+    EXPECT_FALSE(host.controls().is_open());
+    EXPECT_EQ(host.display()->settings().look, Look::kCrt);
+    // Switched and closed within one pass, before any refresh.
+    host.open_controls();
+    for (int key : {sdl_key::kUp, sdl_key::kUp, sdl_key::kUp, sdl_key::kReturn, sdl_key::kEscape}) {
+        host.route(HostEvent::key_down(key, key, false), 50);
+    }
+    EXPECT_FALSE(host.controls().is_open());
+    EXPECT_EQ(host.display()->look(), Look::kSharp);
+    EXPECT_EQ(host.display()->settings().look, Look::kSharp);
+}
+
 TEST(ControlsScreen, BackHeldASecondOpensItAndAShortPressIsPause) {
     HeadlessClock clock;
     BlankWindow window;

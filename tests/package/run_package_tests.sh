@@ -11,11 +11,12 @@
 #    appstreamcli validate --no-net, the manual page man -l with no warning;
 #    the changelog, the metainfo and the manual page carry the version.
 # 4. Extracted with dpkg-deb -x: the desktop entry's Exec line runs
-#    --version; the binary opens its window under Xvfb, with the X11 class
-#    that the entry's StartupWMClass names, and ends with code 0 when the
-#    window is closed.
+#    --version; --video finds the program that makes videos; the binary
+#    opens its window under Xvfb, with the X11 class that the entry's
+#    StartupWMClass names, and ends with code 0 when the window is closed.
 # 5. cmake --install --prefix HOME/.local: the same files under that prefix,
-#    and a menu entry whose Exec line names the program by its full path.
+#    a menu entry whose Exec line names the program by its full path, and
+#    --video there too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
@@ -91,6 +92,11 @@ grep -q "<release version=\"$number\"" "$metainfo" || fail "the metainfo has no 
 zcat "$root/usr/share/man/man6/boxing.6.gz" | head -1 | grep -q "\"boxing $number\"" ||
     fail "the manual page is not of version $number"
 
+# --video finds the installed program that makes videos.
+"$root/usr/games/boxing" --replay tests/data/difficulty_0_tie.rec --video "$work/tie.webm" \
+    --scale 1 2> "$work/video.log" && [ -s "$work/tie.webm" ] ||
+    { cat "$work/video.log"; fail "the extracted program's --video"; }
+
 python3 "$here/installed_window.py" "$root/usr/games/boxing" \
     "$(desktop_key "$entry" StartupWMClass)" || fail "the extracted program's window"
 
@@ -105,6 +111,8 @@ desktop-file-validate "$user_entry" || fail "desktop-file-validate $user_entry"
 user_exec=$(desktop_key "$user_entry" Exec)
 [ "$user_exec" = "\"$prefix/games/boxing\"" ] || fail "the user's Exec line is $user_exec"
 "$prefix/games/boxing" --version > /dev/null || fail "$prefix/games/boxing --version"
+"$prefix/games/boxing" --replay tests/data/difficulty_0_tie.rec --video "$work/user.webm" \
+    --scale 1 2> /dev/null || fail "$prefix/games/boxing --video"
 echo "Exec line: $user_exec"
 
 if [ "$failures" -ne 0 ]; then

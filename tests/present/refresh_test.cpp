@@ -608,6 +608,41 @@ TEST_F(RefreshFixture, StartsAsTheSettingsSay) {
     EXPECT_EQ(three.settings().scale, 3);
 }
 
+// The CRT look scales each colour by its place in the page pixel's block:
+// it asks for a 32-bit surface for a page of 16 colours too, changed pixels
+// get it as the whole page does, and switching back repaints sharp.
+TEST_F(RefreshFixture, TheCrtLookDimsTheBlocksAndSwitchesBackToSharp) {
+    set_mode(12);
+    std::fill(page().pixels.begin(), page().pixels.end(), 15);
+    DisplayRefresh refresh = make_refresh({}, {3, false, Look::kCrt});
+    refresh.refresh();
+    EXPECT_EQ(window.requests.back().depth, SurfaceDepth::kTrueColour);
+    const uint32_t white = colour(15);
+    ASSERT_EQ(white, 0xFFFFFFu);
+    // Lit rows and the scanline below them; the mask's red column.
+    const uint32_t lit = window.shown(3, 0);
+    const uint32_t scanline = window.shown(3, 2);
+    EXPECT_EQ(lit >> 16, 0xFFu);
+    EXPECT_LT(lit & 0xFFFF, 0xFFFFu);
+    EXPECT_EQ(window.shown(3, 1), lit);
+    EXPECT_LT(scanline >> 16, 0xFFu);
+    EXPECT_EQ(window.shown(3 + 3 * 100, 3 * 50), lit);
+    // A changed pixel (a band) gets the same levels.
+    page().pixels[100 * 640 + 2] = 0;
+    refresh.refresh();
+    EXPECT_FALSE(window.whole_surface_presented());
+    EXPECT_EQ(window.shown(3, 300), lit);
+    EXPECT_EQ(window.shown(3, 302), scanline);
+    EXPECT_EQ(window.shown(6, 300), 0u);
+
+    refresh.set_look(Look::kSharp);
+    EXPECT_EQ(refresh.settings().look, Look::kSharp);
+    refresh.refresh();
+    EXPECT_EQ(window.requests.back().depth, SurfaceDepth::kIndexed);
+    EXPECT_EQ(window.shown(3, 0), white);
+    EXPECT_EQ(window.shown(3, 2), white);
+}
+
 TEST_F(RefreshFixture, ExposeShowsTheWholeSurfaceAtOnce) {
     set_mode(12);
     DisplayRefresh refresh = make_refresh({1920, 1080});

@@ -1,8 +1,5 @@
 // The desktop program: the command line, the settings, the recording and the
 // SDL host, from start to exit code.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,27 +8,13 @@
 #include "desktop/settings.h"
 #include "desktop/stop_signals.h"
 #include "desktop/user_folders.h"
+#include "desktop/video_program.h"
 #include "game/game_script.h"
 #include "game/real_pacer.h"
 #include "platform/sdl12/sdl_host.h"
 #include "session/session_recording.h"
 
 namespace {
-
-// The folder the program was started in: start-up makes the executable's
-// folder current, so relative paths are resolved against this one first.
-std::string start_folder() {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        // Too long for the buffer: try a larger one. Gone or unreadable: no
-        // relative path can be resolved.
-        if (errno != ERANGE || buffer.size() >= (1u << 20)) {
-            return "";
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
 
 void report(const MaybeFailure& problem) {
     if (problem) {
@@ -46,7 +29,7 @@ int main(int argc, char** argv) {
     // action while the program starts (reading a recording can take a while).
     const StopSignals stop_signals;
     const Result<CommandLine> command_line =
-        parse_command_line(std::vector<std::string>(argv + 1, argv + argc), start_folder());
+        parse_command_line(std::vector<std::string>(argv + 1, argv + argc), current_folder());
     if (!command_line.ok()) {
         report(command_line.failure());
         std::fprintf(stderr, "%s\n", kTryHelp);
@@ -60,6 +43,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
+    }
+    if (options.video_file) {
+        // Made by a program of its own, which loads FFmpeg.
+        std::fprintf(stderr, "boxing: %s\n",
+                     run_video_program(std::vector<std::string>(argv + 1, argv + argc)).c_str());
+        return 2;
     }
     SessionRecording recording;
     if (MaybeFailure problem =

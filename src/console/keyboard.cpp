@@ -359,13 +359,17 @@ void Keyboard::press_key(int32_t code) {
         // on X11, and its sync must not end the pause it has just begun.
         flags.suspend_flags.fetch_and(static_cast<uint8_t>(~1u));
     } else if (code == key_code::kFullScreen) {
-        flags.full_screen_presses.fetch_add(1);
+        raise_full_screen();
     } else {
         write_entry(code, from_character, insert_was_held, scroll_lock_was_held);
     }
     // The flag bytes mirror held_keys, which every press may change.
     refresh_keyboard_flags();
     console_.key_pressed.store(1);
+}
+
+void Keyboard::raise_full_screen() {
+    console_.flags.full_screen_presses.fetch_add(1);
 }
 
 void Keyboard::write_entry(int32_t code, bool from_character, bool insert_was_held,

@@ -134,6 +134,10 @@ class Keyboard {
 
     void press_key(int32_t code);
     void release_key(int32_t code);
+    // The full-screen key's one effect, for the refresh to take: press_key's
+    // for the full-screen key, and the host's when a box keeps the key from
+    // the game.
+    void raise_full_screen();
     void press_character(uint32_t unicode);
     void release_character(uint32_t unicode);
 

@@ -155,8 +155,6 @@ bool Host::typing() const {
 //  4. the key acts as the bindings make it (a dialog takes it as itself):
 //     an answer to the dialog, or a key for the keyboard, whose rules then
 //     hold (Break, Pause, the end of a Pause, the KeyBuffer).
-// The modifiers and lock keys reach the keyboard under the boxes too, so that
-// it knows what is held when they close.
 void Host::key_down(const HostEvent& event, uint32_t now) {
     // A key already down goes down again (a platform that repeats it): it is
     // let go of first, so that its holders stay counted right.
@@ -167,27 +165,21 @@ void Host::key_down(const HostEvent& event, uint32_t now) {
     }
     const KeyboardPress press{event.key, event.place != 0 ? event.place : event.key, event.text,
                               event.alt};
-    const KeyAction itself{KeyAction::Kind::kKey, event.key, event.text, event.alt};
-    const bool modifier = is_modifier_or_lock_key(event.key);
     KeyAction action = key_action(bindings_, press, typing());
-    if (controls_.is_open()) {
-        const bool full_screen_or_screenshot = action.kind == KeyAction::Kind::kFullScreen ||
-                                               action.kind == KeyAction::Kind::kScreenshot;
-        if (controls_.waiting_for_input() || (!full_screen_or_screenshot && !modifier)) {
-            if (controls_.key_down(press.key, press.place, press.alt)) {
-                close_controls(pad_held_);
-            } else {
-                refresh_->invalidate();  // its lines changed: the page's own do not say so
-            }
-            action = modifier ? itself : KeyAction{};
-        } else if (modifier) {
-            action = itself;
+    const bool full_screen_or_screenshot =
+        action.kind == KeyAction::Kind::kFullScreen || action.kind == KeyAction::Kind::kScreenshot;
+    if (controls_.is_open() && (controls_.waiting_for_input() || !full_screen_or_screenshot)) {
+        if (controls_.key_down(press.key, press.place, press.alt)) {
+            close_controls(pad_held_);
+        } else {
+            refresh_->invalidate();  // its lines changed: the page's own do not say so
         }
-    } else if (event.key == sdl_key::kF1 && !dialogs_.is_open()) {
+        action = KeyAction{};
+    } else if (event.key == sdl_key::kF1 && !controls_.is_open() && !dialogs_.is_open()) {
         open_controls();
         action = KeyAction{};
     } else if (dialogs_.is_open() && action.kind == KeyAction::Kind::kKey) {
-        action = itself;
+        action = KeyAction{KeyAction::Kind::kKey, event.key, event.text, event.alt};
     }
     const bool held = act(action, now);
     if (event.key != 0) {
@@ -228,7 +220,7 @@ bool Host::act(const KeyAction& action, uint32_t now) {
         case KeyAction::Kind::kKey:
             break;
     }
-    if (dialogs_.is_open() && !is_modifier_or_lock_key(action.key)) {
+    if (dialogs_.is_open()) {
         // While a dialog is open its keys answer it and reach no KeyBuffer.
         if (dialogs_.handle_key(action.key, action.text, action.alt)) {
             refresh_->set_overlay(nullptr);
@@ -239,11 +231,17 @@ bool Host::act(const KeyAction& action, uint32_t now) {
 }
 
 void Host::press_full_screen() {
+    refresh_soon_passes_ = kRefreshSoonPasses;
+    if (controls_.is_open() || dialogs_.is_open()) {
+        // A box keeps every key from the game: the window changes, and
+        // nothing else.
+        keyboard_.raise_full_screen();
+        return;
+    }
     // The keyboard's rules decide: during a Pause the key only ends it. It
     // acts once per press, and never repeats.
     keyboard_.press_key(key_code::kFullScreen);
     keyboard_.release_key(key_code::kFullScreen);
-    refresh_soon_passes_ = kRefreshSoonPasses;
 }
 
 bool Host::hold(int key, uint32_t text, uint32_t now) {

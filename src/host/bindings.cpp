@@ -409,7 +409,7 @@ bool BindingsReader::is_binding_key(std::string_view key) {
     return key.substr(0, kBindPrefix.size()) == kBindPrefix;
 }
 
-std::string BindingsReader::read(std::string_view key, std::string_view value) {
+std::string BindingsReader::read(std::string_view key, std::string_view value, int line) {
     const std::optional<GameKey> game_key = game_key_named(key.substr(kBindPrefix.size()));
     if (!game_key) {
         return "unknown game key \"" + printable(key) + "\"";
@@ -423,7 +423,8 @@ std::string BindingsReader::read(std::string_view key, std::string_view value) {
         note("\"" + printable(key) + "\" given again: this line holds");
     }
     std::vector<BoundInput> inputs;
-    std::vector<std::string> moves;
+    std::vector<std::string> conflicts;
+    std::vector<Move> moves;
     value = trimmed(value);
     while (!value.empty()) {
         const size_t comma = value.find(',');
@@ -447,8 +448,13 @@ std::string BindingsReader::read(std::string_view key, std::string_view value) {
         }
         const std::optional<GameKey> before = bindings_.bound_to(*input);
         if (before && *before != *game_key) {
-            moves.push_back(printable(name) + " moves from bind." +
-                            std::string(game_key_name(*before)));
+            const std::string from = printable(name) + " moves from bind." +
+                                     std::string(game_key_name(*before));
+            if (seen_[static_cast<size_t>(*before)]) {
+                conflicts.push_back(from);
+            } else {
+                moves.push_back({line, printable(name), *before});
+            }
         }
         if (std::find(inputs.begin(), inputs.end(), *input) == inputs.end()) {
             inputs.push_back(*input);
@@ -462,12 +468,25 @@ std::string BindingsReader::read(std::string_view key, std::string_view value) {
             "the line is skipped");
         return problem;
     }
-    for (const std::string& move : moves) {
-        note(move);
+    for (const std::string& conflict : conflicts) {
+        note(conflict);
     }
+    moves_.insert(moves_.end(), moves.begin(), moves.end());
     bindings_ = after;
     seen_[index] = true;
     return problem;
+}
+
+std::vector<BindingsReader::LineNote> BindingsReader::moves_from_defaults() const {
+    std::vector<LineNote> notes;
+    for (const Move& move : moves_) {
+        if (!seen_[static_cast<size_t>(move.from)]) {
+            notes.push_back({move.line, move.input + " moves from bind." +
+                                            std::string(game_key_name(move.from)) +
+                                            ", which keeps the rest of its defaults"});
+        }
+    }
+    return notes;
 }
 
 std::vector<BindingLine> binding_lines(const Bindings& bindings) {

@@ -189,19 +189,35 @@ class BindingsReader {
     // True for a settings key that names a binding ("bind.left").
     static bool is_binding_key(std::string_view key);
 
-    // Reads one line's key and value; what is wrong with it, or empty (the
-    // names it quotes are escaped for the terminal). An unknown input is
-    // skipped and the rest of the line kept. A line with an empty item
-    // ("Right,, D"), with F1, or that would leave Enter without a key of the
-    // keyboard is skipped whole: the game key keeps what it had. A second
-    // line for the same game key wins over the earlier one, and an input
-    // bound to another game key moves, which the answer says.
-    std::string read(std::string_view key, std::string_view value);
+    // Reads the key and value of the file's line number line; what is wrong
+    // with it, or empty (the names it quotes are escaped for the terminal).
+    // An unknown input is skipped and the rest of the line kept. A line with
+    // an empty item ("Right,, D"), with F1, or that would leave Enter without
+    // a key of the keyboard is skipped whole: the game key keeps what it
+    // had. A second line for the same game key wins over the earlier one,
+    // and so does a line that binds an input an earlier line bound, which
+    // the answer says.
+    std::string read(std::string_view key, std::string_view value, int line = 0);
+    // After the last line: the inputs a line took from a game key that has
+    // no line of its own (which keeps the rest of its defaults), each told on
+    // the line that took it. A file that has every game key's line, as the
+    // program writes it, has none.
+    struct LineNote {
+        int line;
+        std::string text;
+    };
+    std::vector<LineNote> moves_from_defaults() const;
     const Bindings& bindings() const { return bindings_; }
 
   private:
+    struct Move {
+        int line;
+        std::string input;
+        GameKey from;
+    };
     Bindings bindings_ = Bindings::defaults();
     std::array<bool, kGameKeyCount> seen_{};
+    std::vector<Move> moves_;
 };
 
 // Every game key's settings line as its key ("bind.NAME") and its value

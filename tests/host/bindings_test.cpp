@@ -248,7 +248,7 @@ TEST(Bindings, BadLinesKeepTheLastGoodValueWithOneMessageEach) {
          "Down, Pad.DpadDown, Pad.LeftStickDown, Pad.A, Pad.LeftTrigger"},
         {"Enter left without a key of the keyboard",
          {{"bind.fullscreen", "Enter"}, {"bind.enter", ""}},
-         {"Enter moves from bind.enter", "without a key of the keyboard"},
+         {"", "without a key of the keyboard"},
          GameKey::kEnter,
          "KeypadEnter, Pad.Start"},
         {"an unknown name is escaped and skipped alone",
@@ -269,6 +269,33 @@ TEST(Bindings, BadLinesKeepTheLastGoodValueWithOneMessageEach) {
         EXPECT_EQ(binding_lines(reader.bindings())[static_cast<size_t>(c.key)].value, c.kept);
         EXPECT_TRUE(reader.bindings().keyboard_can_confirm());
     }
+}
+
+// An input a line takes from another game key is told: at once when that
+// key had a line before, at the end when it has none at all (it keeps the
+// rest of its defaults); never for a file with every line, as the program
+// writes it, whatever the order.
+TEST(Bindings, InputsTakenFromAnotherGameKeyAreTold) {
+    BindingsReader partial;
+    EXPECT_EQ(partial.read("bind.up", "W", 1), "");
+    EXPECT_EQ(partial.read("bind.fullscreen", "Enter", 2), "");
+    EXPECT_NE(partial.read("bind.left", "W, Left", 3).find("W moves from bind.up"),
+              std::string::npos);
+    const std::vector<BindingsReader::LineNote> notes = partial.moves_from_defaults();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].line, 2);
+    EXPECT_EQ(notes[0].text, "Enter moves from bind.enter, which keeps the rest of its defaults");
+
+    Bindings moved = Bindings::defaults();
+    moved.add(GameKey::kLeft, BoundInput::key(sdl_key::kReturn, true));
+    moved.add(GameKey::kPause, BoundInput::pad(PadInput::kStart));
+    BindingsReader whole;
+    int line = 0;
+    for (const BindingLine& binding : binding_lines(moved)) {
+        EXPECT_EQ(whole.read(binding.key, binding.value, ++line), "") << binding.key;
+    }
+    EXPECT_TRUE(whole.moves_from_defaults().empty());
+    EXPECT_EQ(whole.bindings(), moved);
 }
 
 TEST(Bindings, WrittenLinesReadBackTheSameBindings) {

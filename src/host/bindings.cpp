@@ -419,9 +419,6 @@ std::string BindingsReader::read(std::string_view key, std::string_view value, i
         problem += problem.empty() ? what : "; " + what;
     };
     const size_t index = static_cast<size_t>(*game_key);
-    if (seen_[index]) {
-        note("\"" + printable(key) + "\" given again: this line holds");
-    }
     std::vector<BoundInput> inputs;
     std::vector<std::string> conflicts;
     std::vector<Move> moves;
@@ -467,6 +464,9 @@ std::string BindingsReader::read(std::string_view key, std::string_view value, i
             "it would leave bind.enter without a key of the keyboard, which the menus need: "
             "the line is skipped");
         return problem;
+    }
+    if (seen_[index]) {
+        note("\"" + printable(key) + "\" given again: this line holds");
     }
     for (const std::string& conflict : conflicts) {
         note(conflict);

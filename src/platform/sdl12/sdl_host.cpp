@@ -110,7 +110,7 @@ int SdlHost::run() {
 
     keep_sdl_on_the_software_path();
     name_the_window_class();
-    SdlPads::choose_controller_layout();
+    pads_.choose_controller_layout();
     if (!start_sdl()) {
         return kSdlInitFailed;
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/terminal_text.h"
+
 namespace {
 
 // SDL 1.2's hat bits.
@@ -20,16 +22,10 @@ bool at_rest(const PadHeld& held) {
     return std::none_of(held.begin(), held.end(), [](bool down) { return down; });
 }
 
-// Whether the player set the layout: then it stays as they set it.
-bool& player_chose_layout() {
-    static bool chose = false;
-    return chose;
-}
-
 }  // namespace
 
 void SdlPads::choose_controller_layout() {
-    player_chose_layout() = std::getenv(kStandardLayout) != nullptr;
+    player_chose_layout_ = std::getenv(kStandardLayout) != nullptr;
     setenv(kStandardLayout, "1", 0);
 }
 
@@ -59,7 +55,7 @@ void SdlPads::scan() {
     }
     // Joysticks as they are (the player's choice) have the default layout.
     default_layout_ = !standard;
-    if (!pads_.empty() || !standard || player_chose_layout()) {
+    if (!pads_.empty() || !standard || player_chose_layout_) {
         return;
     }
     // None with a mapping: the joysticks as they are. The setting is only
@@ -81,7 +77,7 @@ void SdlPads::scan() {
                          "boxing: the joystick \"%s\" has no game-controller mapping: it plays "
                          "with a default layout; SDL_GAMECONTROLLERCONFIG can give it its own "
                          "(see boxing(6))\n",
-                         name.c_str());
+                         printable(name).c_str());
         }
     }
 }

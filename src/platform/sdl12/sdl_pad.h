@@ -29,8 +29,8 @@ class SdlPads {
   public:
     static constexpr uint32_t kScanInterval = 1000;
 
-    // Before SDL starts: the standard layout, unless the user chose.
-    static void choose_controller_layout();
+    // Before SDL starts: the standard layout, unless the player chose.
+    void choose_controller_layout();
     // The buttons of a joystick without a mapping, in the standard
     // controller's order from raw button 0 on.
     static constexpr std::array<PadInput, 11> kDefaultButtons = {
@@ -72,6 +72,8 @@ class SdlPads {
     std::vector<Pad> pads_;
     bool started_ = false;
     bool failed_ = false;
+    // The player set the layout: it stays as they set it.
+    bool player_chose_layout_ = false;
     // The pads open are joysticks without a mapping, in the default layout.
     bool default_layout_ = false;
     uint32_t next_scan_ = 0;

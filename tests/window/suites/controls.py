@@ -26,6 +26,23 @@ def left_arm_shown(shot):
     return shot.colour(*LEFT_ARM) == YELLOW
 
 
+def add_to_left(game, *keys, check_between=None):
+    """F1, Enter on the first line (Left), then the keys pressed while the
+    screen waits for the key to add, then Escape. (The box is not on black:
+    the screen reader cannot read its text.)"""
+    game.keys("F1")
+    game.wait_until(controls_shown, "the controls screen")
+    game.keys("Return")
+    time.sleep(0.3)
+    for key in keys:
+        game.keys(key)
+        time.sleep(0.2)
+    if check_between:
+        check_between()
+    game.keys("Escape")
+    game.wait_until(lambda s: not controls_shown(s), "the controls screen to close")
+
+
 @suite.case
 def controls_screen_binding_survives_a_restart(t):
     """W bound to Left on the controls screen: saved at once in the settings
@@ -34,16 +51,7 @@ def controls_screen_binding_survives_a_restart(t):
     settings = t.path("config", "boxing", "boxing.conf")
     game = t.start(env=env)
     reach_difficulty(game)
-    game.keys("F1")
-    game.wait_until(controls_shown, "the controls screen")
-    # The first line is Left: Enter, then the key to add.
-    # (The box is not on black: the screen reader cannot read its text.)
-    game.keys("Return")
-    time.sleep(0.3)
-    game.keys("w")
-    time.sleep(0.3)
-    game.keys("Escape")
-    game.wait_until(lambda s: not controls_shown(s), "the controls screen to close")
+    add_to_left(game, "w")
     with open(settings) as f:
         saved = f.read()
     check("bind.left = Left, Pad.DpadLeft, Pad.LeftStickLeft, Pad.X, Pad.LeftShoulder, W\n"
@@ -95,11 +103,6 @@ def settings_text(t):
         return ""
 
 
-def window_size(game):
-    geometry = game.xdotool("getwindowgeometry", str(game.window))
-    return geometry.split("Geometry:")[1].split()[0] if "Geometry:" in geometry else geometry
-
-
 @suite.case
 def controls_screen_refuses_the_modifiers_and_binds_alt_enter(t):
     """Waiting for the key to add to Left: Ctrl, Shift, Alt and the Windows
@@ -109,18 +112,11 @@ def controls_screen_refuses_the_modifiers_and_binds_alt_enter(t):
     env = {"HOME": t.path("home"), "XDG_CONFIG_HOME": t.path("config")}
     game = t.start(env=env)
     reach_difficulty(game)
-    game.keys("F1")
-    game.wait_until(controls_shown, "the controls screen")
-    game.keys("Return")
-    time.sleep(0.3)
-    for modifier in ("ctrl", "shift", "alt", "super"):
-        game.keys(modifier)
-        time.sleep(0.15)
-    game.keys("alt+Return")
-    time.sleep(0.5)
-    check(window_size(game) == "640x480", f"the window changed: {window_size(game)}")
-    game.keys("Escape")
-    game.wait_until(lambda s: not controls_shown(s), "the controls screen to close")
+
+    def window_stays():
+        time.sleep(0.3)
+        check(game.window_size() == "640x480", f"the window changed: {game.window_size()}")
+    add_to_left(game, "ctrl", "shift", "alt", "super", "alt+Return", check_between=window_stays)
     saved = settings_text(t)
     check("bind.left = Left, Pad.DpadLeft, Pad.LeftStickLeft, Pad.X, Pad.LeftShoulder, "
           "Alt+Enter\n" in saved and "bind.fullscreen =\n" in saved,
@@ -143,14 +139,7 @@ def german_key_left_of_z_binds_by_its_name(t):
     try:
         game = t.start(env=env)
         reach_difficulty(game)
-        game.keys("F1")
-        game.wait_until(controls_shown, "the controls screen")
-        game.keys("Return")
-        time.sleep(0.3)
-        game.keys("less")
-        time.sleep(0.3)
-        game.keys("Escape")
-        game.wait_until(lambda s: not controls_shown(s), "the controls screen to close")
+        add_to_left(game, "less")
         saved = settings_text(t)
         check("Pad.LeftShoulder, IntlBackslash\n" in saved, f"the bindings saved:\n{saved}")
         game.close_window()

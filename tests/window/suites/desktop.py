@@ -180,11 +180,6 @@ def restart_after_alt_enter_is_full_screen(t):
     again.expect_clean_exit()
 
 
-def window_size(game):
-    geometry = game.xdotool("getwindowgeometry", str(game.window))
-    return geometry.split("Geometry:")[1].split()[0] if "Geometry:" in geometry else geometry
-
-
 @suite.case
 def alt_with_the_keypad_enter_is_no_full_screen(t):
     """Alt with the keypad's Enter is that key with Alt: no full screen and
@@ -193,11 +188,11 @@ def alt_with_the_keypad_enter_is_no_full_screen(t):
     wl.reach_menu(game)
     game.keys("alt+KP_Enter")
     time.sleep(0.6)
-    wl.check(window_size(game) == "640x480", f"the window went to {window_size(game)}")
+    wl.check(game.window_size() == "640x480", f"the window went to {game.window_size()}")
     wl.check(game.shot().row_text(1).startswith("CHOOSE A PLAYER-"), "the menu took an Enter")
     game.keys("alt+Return")
     deadline = time.monotonic() + 5
-    while window_size(game) != "1024x768":
+    while game.window_size() != "1024x768":
         wl.check(time.monotonic() < deadline, "Alt+Enter did not go to full screen")
         time.sleep(0.05)
     game.close_window()

@@ -16,7 +16,14 @@ A key press is an XTest key event, flushed to the server; a pad press is a
 line the virtual pad reads within its 1 ms poll (so pad figures include up
 to a millisecond of that poll).
 
+With --browser SITE_URL the browser build is measured in each run as well,
+right after the desktop's: the same fight, key and pixel in headless
+Chromium (tests/web/web_figures.mjs --key-to-pixel), from the key's event
+to the put that changed the canvas pixel; the difference of the medians is
+printed run by run and over the runs.
+
 Usage: bench/input_latency.py BUILD_DIR/boxing [OTHER/boxing ...] [--presses N] [--runs R]
+                              [--keyboard-only] [--browser SITE_URL]
 Prints min / median / p95 / max in ms for the keyboard and the pad, for each
 of R runs (the devices alternate within a run), then the spread over runs.
 With several executables (two builds to compare), each run plays them one
@@ -27,6 +34,7 @@ import argparse
 import ctypes
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -88,13 +96,24 @@ def summary(values):
             f"p95 {percentile(values, 0.95):5.1f}  max {max(values):5.1f} ms")
 
 
-def one_run(executable, server, presses):
+def browser_run(url, presses):
+    """The browser's key-to-pixel times of one run, in ms."""
+    figures = os.path.join(HERE, "..", "tests", "web", "web_figures.mjs")
+    result = subprocess.run(["node", figures, url, "--key-to-pixel", str(presses)],
+                            capture_output=True, text=True, cwd=os.path.dirname(figures))
+    found = re.search(r"^key to pixel in the browser, ms: (.*)$", result.stdout, re.MULTILINE)
+    if result.returncode != 0 or not found:
+        raise SystemExit(f"the browser's run failed:\n{result.stdout}{result.stderr}")
+    return [float(value) for value in found.group(1).split()]
+
+
+def one_run(executable, server, presses, devices):
     library = os.path.join(os.path.dirname(os.path.abspath(executable)), "libvirtual_pad.so")
-    if not os.path.exists(library):
+    if "pad" in devices and not os.path.exists(library):
         raise SystemExit(f"no {library}: build with SDL 2's headers (libsdl2-dev)")
     handle, commands = tempfile.mkstemp(prefix="boxing-pad-")
     os.close(handle)
-    env = {"LD_PRELOAD": library, "BOXING_VIRTUAL_PAD": commands}
+    env = {"LD_PRELOAD": library, "BOXING_VIRTUAL_PAD": commands} if "pad" in devices else {}
     game = wt.Game(executable, server, tempfile.gettempdir(), "latency", ["--scale", "1"], env)
     pixels = Pixels(server.display)
 
@@ -113,10 +132,10 @@ def one_run(executable, server, presses):
         game.wait_until(lambda s: s.row_text(1)[35:41] == "HEALTH", "the fight", timeout=8)
         time.sleep(0.5)
         rest = pixels.pixel(game.window, *PROBE)
-        times = {"keyboard": [], "pad": []}
+        times = {device: [] for device in devices}
         misses = 0
-        for number in range(2 * presses):
-            device = "keyboard" if number % 2 == 0 else "pad"
+        for number in range(len(devices) * presses):
+            device = devices[number % len(devices)]
             time.sleep(random.uniform(0.0, 0.04))
             start = time.monotonic()
             if device == "keyboard":
@@ -162,14 +181,24 @@ def main():
     parser.add_argument("executables", nargs="+")
     parser.add_argument("--presses", type=int, default=100, help="per device and run")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--keyboard-only", action="store_true", help="no pad presses")
+    parser.add_argument("--browser", metavar="SITE_URL",
+                        help="the browser build served there, measured in each run too")
     args = parser.parse_args()
+    devices = ("keyboard",) if args.keyboard_only else ("keyboard", "pad")
     server = wt.XServer()
-    medians = {(exe, device): [] for exe in args.executables for device in ("keyboard", "pad")}
+    medians = {(exe, device): [] for exe in args.executables for device in devices}
+    browser_medians = []
     try:
         for run in range(1, args.runs + 1):
+            if args.browser:
+                values = browser_run(args.browser, args.presses)
+                browser_medians.append(statistics.median(values))
+                print(f"run {run} browser  keyboard ({len(values)} presses): {summary(values)}",
+                      flush=True)
             for executable in args.executables:
-                times, misses = one_run(executable, server, args.presses)
-                for device in ("keyboard", "pad"):
+                times, misses = one_run(executable, server, args.presses, devices)
+                for device in devices:
                     values = times[device]
                     if not values:
                         print(f"run {run} {executable} {device:8}: no press was seen")
@@ -186,6 +215,14 @@ def main():
         if len(values) > 1:
             print(f"{executable} {device:8} median over runs: {statistics.median(values):5.1f} ms "
                   f"(spread {min(values):.1f} to {max(values):.1f})")
+    desktop = medians.get((args.executables[0], "keyboard"), [])
+    if browser_medians and len(desktop) == len(browser_medians):
+        behind = [b - d for b, d in zip(browser_medians, desktop)]
+        print(f"browser median over runs: {statistics.median(browser_medians):5.1f} ms (spread "
+              f"{min(browser_medians):.1f} to {max(browser_medians):.1f})")
+        print("browser behind the desktop, by run: " +
+              " ".join(f"{value:+.1f}" for value in behind) +
+              f" ms; median {statistics.median(behind):+.1f} ms")
     return 0
 
 

@@ -14,5 +14,5 @@ struct ConsoleFlags {
     std::atomic<uint32_t> threads_stopped{0};     // bit 0 program thread, bit 1 timer thread
     std::atomic<uint32_t> host_running{0};        // the refresh can answer display_pause
     std::atomic<int32_t> auto_display{1};         // non-zero: the host refreshes the window
-    std::atomic<int32_t> full_screen_presses{0};  // Alt+Enter presses not yet handled
+    std::atomic<int32_t> full_screen_presses{0};  // full-screen key presses not yet handled
 };

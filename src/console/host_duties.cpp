@@ -21,8 +21,13 @@ void update_tick_count(Console& console, uint32_t ticks) {
     }
 }
 
+bool begin_host_pass(Console& console, uint32_t ticks) {
+    update_tick_count(console, ticks);
+    return program_asks_to_end(console.flags);
+}
+
 void headless_duties(Console& console) {
-    if (program_asks_to_end(console.flags)) {
+    if (begin_host_pass(console, console.clock.ticks())) {
         order_stop(console.flags);
     }
     refresh_done(console.flags);

@@ -41,6 +41,11 @@ inline int32_t refresh_done(ConsoleFlags& flags) {
 // The 18.2-per-second tick count in LowMemory, from the clock's ticks.
 void update_tick_count(Console& console, uint32_t ticks);
 
-// The duties of a run with no window: the stop once the program asks to
-// end, and the refresh that typed input waits for, which never comes.
+// The start of every host pass, with a window (Host::pass) or with none
+// (headless_duties): the tick count, and whether the program asks to end.
+bool begin_host_pass(Console& console, uint32_t ticks);
+
+// The pass of a run with no window, at each wait of the program thread: its
+// start as above, the stop once the program asks to end, and the refresh
+// that typed input waits for, which never comes.
 void headless_duties(Console& console);

@@ -35,6 +35,12 @@ bool KeyBuffer::empty() const {
     return head() == tail();
 }
 
+size_t KeyBuffer::size() const {
+    // Positions step by 2 through 16 slots: the distance wraps at 32.
+    const int distance = (static_cast<int>(tail()) - static_cast<int>(head()) + 32) % 32;
+    return static_cast<size_t>(distance / 2);
+}
+
 uint8_t KeyBuffer::head() const {
     return position(kHead).load(std::memory_order_acquire);
 }

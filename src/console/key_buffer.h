@@ -47,6 +47,8 @@ class KeyBuffer {
     // Program thread: takes the oldest entry, if any.
     std::optional<std::pair<uint8_t, uint8_t>> pop();
     bool empty() const;
+    // The entries waiting now.
+    size_t size() const;
 
     uint8_t head() const;
     uint8_t tail() const;

@@ -69,6 +69,29 @@ uint8_t bit(bool on, int position) {
 
 }  // namespace
 
+bool is_modifier_or_lock_key(int sdl_key) {
+    switch (sdl_key) {
+        case sdl_key::kNumLock:
+        case sdl_key::kCapsLock:
+        case sdl_key::kScrollLock:
+        case sdl_key::kRightShift:
+        case sdl_key::kLeftShift:
+        case sdl_key::kRightCtrl:
+        case sdl_key::kLeftCtrl:
+        case sdl_key::kRightAlt:
+        case sdl_key::kLeftAlt:
+        case sdl_key::kRightMeta:
+        case sdl_key::kLeftMeta:
+        case sdl_key::kLeftSuper:
+        case sdl_key::kRightSuper:
+        case sdl_key::kMode:
+        case sdl_key::kCompose:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Keyboard::Keyboard(Console& console) : console_(console) {}
 
 bool Keyboard::held(int32_t code) const {
@@ -335,14 +358,18 @@ void Keyboard::press_key(int32_t code) {
         // in line with the platform is no key: Ctrl+Num Lock toggles Num Lock
         // on X11, and its sync must not end the pause it has just begun.
         flags.suspend_flags.fetch_and(static_cast<uint8_t>(~1u));
-    } else if (alt_held() && code == 13) {
-        flags.full_screen_presses.fetch_add(1);
+    } else if (code == key_code::kFullScreen) {
+        raise_full_screen();
     } else {
         write_entry(code, from_character, insert_was_held, scroll_lock_was_held);
     }
     // The flag bytes mirror held_keys, which every press may change.
     refresh_keyboard_flags();
     console_.key_pressed.store(1);
+}
+
+void Keyboard::raise_full_screen() {
+    console_.flags.full_screen_presses.fetch_add(1);
 }
 
 void Keyboard::write_entry(int32_t code, bool from_character, bool insert_was_held,

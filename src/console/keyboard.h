@@ -78,8 +78,15 @@ constexpr int32_t kKeypadWithoutCharacter = 200000;                        // 20
 constexpr int32_t kScrollLockState = 200011;
 constexpr int32_t kInsertState = 200012;
 constexpr int32_t kZero = 200013;  // key code 0 inside press_key and release_key
+// The window's full-screen key, whatever the player has it on (Alt+Enter
+// unless bound otherwise): it makes no KeyBuffer entry.
+constexpr int32_t kFullScreen = 200014;
 constexpr int32_t kInsert = 0x5200;
 }  // namespace key_code
+
+// Shift, Ctrl, Alt, AltGr, the Windows keys, Compose and the lock keys: the
+// keys that change what the others do.
+bool is_modifier_or_lock_key(int sdl_key);
 
 // The modifier and lock state the host reads at start-up.
 struct KeyboardTakeOver {
@@ -104,9 +111,15 @@ struct HeldKey {
 
 // The keyboard as the host thread sees it: turns SDL key events into key
 // codes, keeps the keys held and the lock states, writes KeyBuffer entries
-// and the keyboard flag bytes, and raises Pause, Break and Alt+Enter. Lives
+// and the keyboard flag bytes, and raises Break, Pause and full screen. Lives
 // on the host thread; only KeyBuffer entries, key_pressed and the flags
 // reach the program thread.
+//
+// What a key going down does is press_key's, in this order: Break ends the
+// program; Pause holds it; while it is held, the next key ends the Pause and
+// does nothing else; the full-screen key (key_code::kFullScreen, which the
+// host presses for whatever the player has bound to it) changes the window;
+// any other key makes its KeyBuffer entry, if its column has one.
 class Keyboard {
   public:
     explicit Keyboard(Console& console);
@@ -121,6 +134,10 @@ class Keyboard {
 
     void press_key(int32_t code);
     void release_key(int32_t code);
+    // The full-screen key's one effect, for the refresh to take: press_key's
+    // for the full-screen key, and the host's when a box keeps the key from
+    // the game.
+    void raise_full_screen();
     void press_character(uint32_t unicode);
     void release_character(uint32_t unicode);
 

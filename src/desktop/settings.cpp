@@ -142,7 +142,7 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
         const std::string_view key = trimmed(line.substr(0, equals));
         const std::string_view value = trimmed(line.substr(equals + 1));
         if (BindingsReader::is_binding_key(key)) {
-            const std::string problem = bindings.read(key, value);
+            const std::string problem = bindings.read(key, value, line_number);
             if (!problem.empty()) {
                 problems.push_back(where + problem);
             }
@@ -157,6 +157,10 @@ std::vector<std::string> read_settings(std::string_view text, const std::string&
             problems.push_back(where + "invalid " + printable(key) + " '" + printable(value) +
                                "' (" + wanted->message + "), ignored");
         }
+    }
+    for (const BindingsReader::LineNote& note : bindings.moves_from_defaults()) {
+        problems.push_back(printable(file_name) + ":" + std::to_string(note.line) + ": " +
+                           note.text);
     }
     settings.bindings = bindings.bindings();
     return problems;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "console/keyboard.h"
+#include "host/host_event.h"
+#include "host/terminal_text.h"
 
 namespace {
 
@@ -14,25 +16,26 @@ struct GameKeyInfo {
 };
 
 constexpr GameKeyInfo kGameKeys[kGameKeyCount] = {
-    {GameKey::kLeft, "left", "Left (left punch)", {sdl_key::kLeft, 0, false}},
-    {GameKey::kRight, "right", "Right (right punch)", {sdl_key::kRight, 0, false}},
-    {GameKey::kUp, "up", "Up (long punch)", {sdl_key::kUp, 0, false}},
-    {GameKey::kDown, "down", "Down (block)", {sdl_key::kDown, 0, false}},
-    {GameKey::kEnter, "enter", "Enter", {sdl_key::kReturn, 13, false}},
-    {GameKey::kBackspace, "backspace", "Backspace", {sdl_key::kBackspace, 8, false}},
-    {GameKey::kPause, "pause", "Pause", {sdl_key::kPause, 0, false}},
-    {GameKey::kDigit0, "digit0", "0", {'0', '0', false}},
-    {GameKey::kDigit1, "digit1", "1", {'1', '1', false}},
-    {GameKey::kDigit2, "digit2", "2", {'2', '2', false}},
-    {GameKey::kDigit3, "digit3", "3", {'3', '3', false}},
-    {GameKey::kDigit4, "digit4", "4", {'4', '4', false}},
-    {GameKey::kDigit5, "digit5", "5", {'5', '5', false}},
-    {GameKey::kDigit6, "digit6", "6", {'6', '6', false}},
-    {GameKey::kDigit7, "digit7", "7", {'7', '7', false}},
-    {GameKey::kDigit8, "digit8", "8", {'8', '8', false}},
-    {GameKey::kDigit9, "digit9", "9", {'9', '9', false}},
-    {GameKey::kFullScreen, "fullscreen", "Full screen", {sdl_key::kReturn, 13, true}},
-    {GameKey::kScreenshot, "screenshot", "Screenshot", {sdl_key::kPrint, 0, false}},
+    {GameKey::kLeft, "left", "Left (left punch)", {sdl_key::kLeft, 0}},
+    {GameKey::kRight, "right", "Right (right punch)", {sdl_key::kRight, 0}},
+    {GameKey::kUp, "up", "Up (long punch)", {sdl_key::kUp, 0}},
+    {GameKey::kDown, "down", "Down (block)", {sdl_key::kDown, 0}},
+    {GameKey::kEnter, "enter", "Enter", {sdl_key::kReturn, 13}},
+    {GameKey::kBackspace, "backspace", "Backspace", {sdl_key::kBackspace, 8}},
+    {GameKey::kPause, "pause", "Pause", {sdl_key::kPause, 0}},
+    {GameKey::kDigit0, "digit0", "0", {'0', '0'}},
+    {GameKey::kDigit1, "digit1", "1", {'1', '1'}},
+    {GameKey::kDigit2, "digit2", "2", {'2', '2'}},
+    {GameKey::kDigit3, "digit3", "3", {'3', '3'}},
+    {GameKey::kDigit4, "digit4", "4", {'4', '4'}},
+    {GameKey::kDigit5, "digit5", "5", {'5', '5'}},
+    {GameKey::kDigit6, "digit6", "6", {'6', '6'}},
+    {GameKey::kDigit7, "digit7", "7", {'7', '7'}},
+    {GameKey::kDigit8, "digit8", "8", {'8', '8'}},
+    {GameKey::kDigit9, "digit9", "9", {'9', '9'}},
+    // Full screen and the screenshot are the host's, no key of the game's.
+    {GameKey::kFullScreen, "fullscreen", "Full screen", {}},
+    {GameKey::kScreenshot, "screenshot", "Screenshot", {}},
 };
 
 const GameKeyInfo& info(GameKey key) {
@@ -70,6 +73,8 @@ constexpr KeyName kKeyNames[] = {
     {268, "KeypadMultiply"},
     {269, "KeypadMinus"},
     {270, "KeypadPlus"},
+    {272, "KeypadEquals"},
+    {kPlaceLeftOfZ, "IntlBackslash"},
     {'-', "Minus"},
     {'=', "Equals"},
     {'[', "LeftBracket"},
@@ -169,7 +174,7 @@ std::optional<int> key_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::string key_name(int key) {
+std::optional<std::string> key_name(int key) {
     for (const KeyName& entry : kKeyNames) {
         if (entry.key == key) {
             return std::string(entry.name);
@@ -187,7 +192,7 @@ std::string key_name(int key) {
     if (key >= sdl_key::kF1 && key <= sdl_key::kF15) {
         return "F" + std::to_string(key - sdl_key::kF1 + 1);
     }
-    return "Key" + std::to_string(key);
+    return std::nullopt;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -224,6 +229,35 @@ std::optional<GameKey> game_key_named(std::string_view name) {
     return std::nullopt;
 }
 
+bool acts_everywhere(GameKey key) {
+    return key == GameKey::kPause || key == GameKey::kFullScreen || key == GameKey::kScreenshot;
+}
+
+std::optional<Unbindable> why_unbindable(int key) {
+    if (is_modifier_or_lock_key(key)) {
+        return Unbindable::kModifier;
+    }
+    if (key == sdl_key::kF1) {
+        return Unbindable::kControlsKey;
+    }
+    if (!key_name(key)) {
+        return Unbindable::kNoName;
+    }
+    return std::nullopt;
+}
+
+std::string_view unbindable_reason(Unbindable why) {
+    switch (why) {
+        case Unbindable::kModifier:
+            return "Shift, Ctrl, Alt, Windows and lock keys stay what they are";
+        case Unbindable::kControlsKey:
+            return "F1 opens and closes the controls screen";
+        case Unbindable::kNoName:
+            return "That key has no name to be kept under in the settings";
+    }
+    return "";
+}
+
 std::optional<BoundInput> input_named(std::string_view name) {
     name = trimmed(name);
     if (name.size() > kPadPrefix.size() &&
@@ -255,7 +289,8 @@ std::string input_name(const BoundInput& input) {
         }
         return std::string(kPadPrefix) + std::string(kPadNames[input.code]);
     }
-    return (input.alt ? std::string(kAltPrefix) : std::string()) + key_name(input.code);
+    return (input.alt ? std::string(kAltPrefix) : std::string()) +
+           key_name(input.code).value_or("Key" + std::to_string(input.code));
 }
 
 Bindings Bindings::defaults() {
@@ -313,6 +348,13 @@ std::optional<GameKey> Bindings::bound_to(const BoundInput& input) const {
     return std::nullopt;
 }
 
+bool Bindings::keyboard_can_confirm() const {
+    const std::vector<BoundInput>& enter = inputs(GameKey::kEnter);
+    return std::any_of(enter.begin(), enter.end(), [](const BoundInput& input) {
+        return input.device == BoundInput::Device::kKeyboard;
+    });
+}
+
 KeyAction game_key_action(GameKey key) {
     if (key == GameKey::kFullScreen) {
         return KeyAction{KeyAction::Kind::kFullScreen};
@@ -321,81 +363,130 @@ KeyAction game_key_action(GameKey key) {
         return KeyAction{KeyAction::Kind::kScreenshot};
     }
     const GameKeyPress press = game_key_press(key);
-    return KeyAction{KeyAction::Kind::kKey, press.key, press.text, press.alt};
+    return KeyAction{KeyAction::Kind::kKey, press.key, press.text, false};
 }
 
-KeyAction key_action(const Bindings& bindings, int key, int place, uint32_t text, bool alt) {
-    // Alt with a key is that key unless Alt with it is bound of its own
-    // (Alt+Enter), and it keeps Alt for the keyboard's own rules.
+namespace {
+
+// The game key a key's place is bound to: Alt with a key is that key unless
+// Alt with it is bound of its own (Alt+Enter).
+std::optional<GameKey> bound_key(const Bindings& bindings, int place, bool alt) {
     std::optional<GameKey> bound;
     if (alt) {
         bound = bindings.bound_to(BoundInput::key(place, true));
     }
-    if (!bound) {
-        bound = bindings.bound_to(BoundInput::key(place));
+    return bound ? bound : bindings.bound_to(BoundInput::key(place));
+}
+
+bool is_digit(GameKey key) {
+    return key >= GameKey::kDigit0 && key <= GameKey::kDigit9;
+}
+
+}  // namespace
+
+KeyAction key_action(const Bindings& bindings, const KeyboardPress& press, bool typing) {
+    const KeyAction itself{KeyAction::Kind::kKey, press.key, press.text, press.alt};
+    const std::optional<GameKey> bound = bound_key(bindings, press.place, press.alt);
+    if (bound && acts_everywhere(*bound)) {
+        return game_key_action(*bound);
     }
-    if (bound) {
-        KeyAction action = game_key_action(*bound);
-        if (action.kind == KeyAction::Kind::kKey) {
-            if (action.key == key) {
-                // The layout agrees: the key keeps the character it types
-                // (Shift+1 is still "!").
-                action.text = text;
-            }
-            action.alt = alt;
-        }
-        return action;
+    if (typing) {
+        return itself;
     }
     const Bindings defaults = Bindings::defaults();
-    if (defaults.bound_to(BoundInput::key(place)) ||
-        (alt && defaults.bound_to(BoundInput::key(place, true)))) {
-        return KeyAction{};
+    const std::optional<GameKey> by_default = bound_key(defaults, press.place, press.alt);
+    if (!bound) {
+        return by_default ? KeyAction{} : itself;
     }
-    return KeyAction{KeyAction::Kind::kKey, key, text, alt};
+    const GameKeyPress own = game_key_press(*bound);
+    if (by_default == bound && !(is_digit(*bound) && press.text != own.text)) {
+        return itself;
+    }
+    return KeyAction{KeyAction::Kind::kKey, own.key, own.text, press.alt};
 }
 
 bool BindingsReader::is_binding_key(std::string_view key) {
     return key.substr(0, kBindPrefix.size()) == kBindPrefix;
 }
 
-std::string BindingsReader::read(std::string_view key, std::string_view value) {
+std::string BindingsReader::read(std::string_view key, std::string_view value, int line) {
     const std::optional<GameKey> game_key = game_key_named(key.substr(kBindPrefix.size()));
     if (!game_key) {
-        return "unknown game key \"" + std::string(key) + "\"";
+        return "unknown game key \"" + printable(key) + "\"";
     }
     std::string problem;
     auto note = [&problem](const std::string& what) {
         problem += problem.empty() ? what : "; " + what;
     };
     const size_t index = static_cast<size_t>(*game_key);
-    if (seen_[index]) {
-        note("\"" + std::string(key) + "\" given again: this line holds");
-    }
-    seen_[index] = true;
     std::vector<BoundInput> inputs;
+    std::vector<std::string> conflicts;
+    std::vector<Move> moves;
     value = trimmed(value);
     while (!value.empty()) {
         const size_t comma = value.find(',');
         const std::string_view name = trimmed(value.substr(0, comma));
-        value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
-        if (name.empty()) {
-            continue;
+        const bool last = comma == std::string_view::npos;
+        value = last ? std::string_view{} : value.substr(comma + 1);
+        if (name.empty() || (!last && trimmed(value).empty())) {
+            note("an empty item in the list: the line is skipped");
+            return problem;
         }
         const std::optional<BoundInput> input = input_named(name);
         if (!input) {
-            note("unknown key or button \"" + std::string(name) + "\"");
+            note("unknown key or button \"" + printable(name) + "\"");
             continue;
         }
+        if (input->device == BoundInput::Device::kKeyboard &&
+            why_unbindable(input->code) == Unbindable::kControlsKey) {
+            note(std::string(unbindable_reason(Unbindable::kControlsKey)) +
+                 " and cannot be bound: the line is skipped");
+            return problem;
+        }
         const std::optional<GameKey> before = bindings_.bound_to(*input);
-        if (before && *before != *game_key && seen_[static_cast<size_t>(*before)]) {
-            note(std::string(name) + " moves from bind." + std::string(game_key_name(*before)));
+        if (before && *before != *game_key) {
+            const std::string from = printable(name) + " moves from bind." +
+                                     std::string(game_key_name(*before));
+            if (seen_[static_cast<size_t>(*before)]) {
+                conflicts.push_back(from);
+            } else {
+                moves.push_back({line, printable(name), *before});
+            }
         }
         if (std::find(inputs.begin(), inputs.end(), *input) == inputs.end()) {
             inputs.push_back(*input);
         }
     }
-    bindings_.set(*game_key, inputs);
+    Bindings after = bindings_;
+    after.set(*game_key, inputs);
+    if (!after.keyboard_can_confirm()) {
+        note(
+            "it would leave bind.enter without a key of the keyboard, which the menus need: "
+            "the line is skipped");
+        return problem;
+    }
+    if (seen_[index]) {
+        note("\"" + printable(key) + "\" given again: this line holds");
+    }
+    for (const std::string& conflict : conflicts) {
+        note(conflict);
+    }
+    moves_.insert(moves_.end(), moves.begin(), moves.end());
+    bindings_ = after;
+    seen_[index] = true;
     return problem;
+}
+
+std::vector<BindingsReader::LineNote> BindingsReader::moves_from_defaults() const {
+    std::vector<LineNote> notes;
+    for (const Move& move : moves_) {
+        if (!seen_[static_cast<size_t>(move.from)]) {
+            notes.push_back({move.line, move.input + " moves from bind." +
+                                            std::string(game_key_name(move.from)) +
+                                            ", which keeps the rest of its defaults"});
+        }
+    }
+    return notes;
 }
 
 std::vector<BindingLine> binding_lines(const Bindings& bindings) {

@@ -115,6 +115,8 @@ uint32_t with_ctrl(uint32_t character) {
             return 10;
         case 8:
             return 127;
+        case 9:
+            return 0;  // Ctrl+Tab types nothing (no Ctrl+I)
         default:
             return character;
     }
@@ -138,6 +140,9 @@ constexpr std::array kPunctuationPlaces = {
 }  // namespace
 
 int us_key_at(std::string_view code) {
+    if (code == "IntlBackslash") {
+        return kPlaceLeftOfZ;
+    }
     if (int letter_or_digit = place_character(code); letter_or_digit != 0) {
         return letter_or_digit;
     }
@@ -224,4 +229,50 @@ std::optional<ProgramKey> translate_browser_key(const BrowserKey& event) {
         }
     }
     return ProgramKey{key, ctrl_combination ? with_ctrl(*typed) : *typed};
+}
+
+bool BrowserKeyboard::key_event(bool down, bool repeat, const BrowserKey& key, bool caps_lock,
+                                bool num_lock, std::vector<HostEvent>& events) {
+    if (locks_ != std::pair{caps_lock, num_lock}) {
+        locks_ = {caps_lock, num_lock};
+        events.push_back(HostEvent::lock_keys(caps_lock, num_lock));
+    }
+    const std::string place(key.code);
+    const std::optional<ProgramKey> translated = translate_browser_key(key);
+    if (!down) {
+        auto held = held_.find(place);
+        if (held == held_.end()) {
+            // Some systems keep Print Screen's press to themselves and let
+            // the page see its release alone.
+            if (translated && translated->key == sdl_key::kPrint) {
+                events.push_back(HostEvent::key_down(sdl_key::kPrint, 0, key.alt));
+                events.push_back(HostEvent::key_up(sdl_key::kPrint));
+            }
+            return translated.has_value();
+        }
+        events.push_back(HostEvent::key_up(held->second));
+        held_.erase(held);
+        return true;
+    }
+    if (!translated) {
+        return false;
+    }
+    if (repeat) {
+        return true;
+    }
+    // Bindings go by the key's place, as a US keyboard has it there.
+    events.push_back(
+        HostEvent::key_down(translated->key, translated->text, key.alt, us_key_at(key.code)));
+    if (translated->key != 0) {
+        // Text without a key number of its own has no key to release.
+        held_[place] = translated->key;
+    }
+    return true;
+}
+
+void BrowserKeyboard::release_all(std::vector<HostEvent>& events) {
+    for (const auto& [place, key] : held_) {
+        events.push_back(HostEvent::key_up(key));
+    }
+    held_.clear();
 }

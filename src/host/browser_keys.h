@@ -2,7 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/host_event.h"
 
 // A key event of a web page, as the browser reports it: `code` names the
 // key's place on the keyboard whatever the layout ("KeyZ", "ArrowLeft",
@@ -45,9 +50,31 @@ std::optional<ProgramKey> translate_browser_key(const BrowserKey& event);
 
 // The key in the same place on a US keyboard, which bindings go by: the
 // program's key number of the key a US layout has at this place ("KeyZ":
-// 'z', "Semicolon": ';', "ArrowLeft": the Left arrow's); 0 for a place a US
-// keyboard has no key at ("IntlBackslash") or none known.
+// 'z', "Semicolon": ';', "ArrowLeft": the Left arrow's), kPlaceLeftOfZ for
+// "IntlBackslash"; 0 for a place none is known at.
 int us_key_at(std::string_view code);
+
+// The page's key events as the host's: each key goes down as its program key
+// at its place, and comes up as the key it went down as, whatever the
+// modifiers do meanwhile; the lock keys' states come with the events. The
+// browser's own repeat of a held key is taken but makes nothing (the host
+// repeats keys itself). Main thread only.
+class BrowserKeyboard {
+  public:
+    // One key event of the page; the host's events it makes go to events.
+    // False when the key is not the program's, and the browser's own use of
+    // it stands.
+    bool key_event(bool down, bool repeat, const BrowserKey& key, bool caps_lock, bool num_lock,
+                   std::vector<HostEvent>& events);
+    // The page lost the keyboard: every key held comes up (the releases go
+    // elsewhere).
+    void release_all(std::vector<HostEvent>& events);
+
+  private:
+    // The program key each key held now went down as, by its place.
+    std::unordered_map<std::string, int> held_;
+    std::optional<std::pair<bool, bool>> locks_;
+};
 
 // The first Unicode character of UTF-8 text when the text is that character
 // alone; none otherwise.

@@ -83,25 +83,36 @@ void ControlsScreen::open(const Bindings& bindings) {
     open_ = true;
     waiting_ = false;
     selected_ = 0;
+    notice_.clear();
     bindings_ = bindings;
     opened_with_ = bindings;
     // Whatever the pads hold as it opens is no press on it.
     pad_held_.fill(true);
 }
 
-bool ControlsScreen::key_down(int key, int place) {
+bool ControlsScreen::key_down(int key, int place, bool alt) {
     if (!open_) {
         return false;
+    }
+    if (place == 0) {
+        place = key;
     }
     if (waiting_) {
         if (key == sdl_key::kEscape) {
             waiting_ = false;
-        } else if (key != sdl_key::kF1) {
-            // F1 stays the screen's own key.
-            bind(BoundInput::key(place != 0 ? place : key));
+            notice_.clear();
+        } else if (std::optional<Unbindable> why = why_unbindable(place)) {
+            // Still waiting: the next key may do.
+            notice_ = " " + std::string(unbindable_reason(*why)) + ": press another.";
+        } else {
+            bind(BoundInput::key(place, alt));
         }
         return false;
     }
+    if (is_modifier_or_lock_key(key)) {
+        return false;  // Alt and Shift on their way to a key
+    }
+    notice_.clear();
     switch (key) {
         case sdl_key::kUp:
             return command(Command::kUp);
@@ -135,6 +146,7 @@ bool ControlsScreen::pad(const PadHeld& held) {
                 const auto input = static_cast<PadInput>(index);
                 if (input == PadInput::kB) {
                     waiting_ = false;
+                    notice_.clear();
                 } else {
                     bind(BoundInput::pad(input));
                 }
@@ -144,6 +156,9 @@ bool ControlsScreen::pad(const PadHeld& held) {
         return false;
     }
     using P = PadInput;
+    if (held != before && std::find(held.begin(), held.end(), true) != held.end()) {
+        notice_.clear();
+    }
     if (pressed(before, held, P::kDpadUp) || pressed(before, held, P::kLeftStickUp)) {
         return command(Command::kUp);
     }
@@ -172,7 +187,7 @@ bool ControlsScreen::command(Command command) {
             return false;
         case Command::kChoose:
             if (selected_ == kRestoreLine) {
-                bindings_ = Bindings::defaults();
+                change_to(Bindings::defaults());
                 return false;
             }
             if (selected_ == kCloseLine) {
@@ -187,7 +202,9 @@ bool ControlsScreen::command(Command command) {
             return false;
         case Command::kClear:
             if (selected_ < kLookLine) {
-                bindings_.set(static_cast<GameKey>(selected_), {});
+                Bindings after = bindings_;
+                after.set(static_cast<GameKey>(selected_), {});
+                change_to(after);
             }
             return false;
         case Command::kClose:
@@ -201,8 +218,25 @@ bool ControlsScreen::command(Command command) {
 }
 
 void ControlsScreen::bind(const BoundInput& input) {
-    bindings_.add(static_cast<GameKey>(selected_), input);
     waiting_ = false;
+    const auto key = static_cast<GameKey>(selected_);
+    const std::optional<GameKey> before = bindings_.bound_to(input);
+    Bindings after = bindings_;
+    after.add(key, input);
+    if (change_to(after) && before && *before != key) {
+        notice_ = " " + input_name(input) + " moves here from " +
+                  std::string(game_key_label(*before)) + ".";
+    }
+}
+
+bool ControlsScreen::change_to(const Bindings& after) {
+    if (!after.keyboard_can_confirm()) {
+        notice_ = " Enter keeps a key of the keyboard: the menus need one.";
+        return false;
+    }
+    notice_.clear();
+    bindings_ = after;
+    return true;
 }
 
 std::vector<ControlsScreen::ShownLine> ControlsScreen::lines() const {
@@ -243,6 +277,9 @@ std::vector<ControlsScreen::ShownLine> ControlsScreen::lines() const {
                      kLookLine});
     lines.push_back({" Restore the defaults", kRestoreLine});
     lines.push_back({" Close", kCloseLine});
+    if (!notice_.empty()) {
+        lines.push_back({cut(notice_, kBoxColumns), ShownLine::kHelp});
+    }
     if (waiting_) {
         lines.push_back({" Press the key or button to add to " +
                              std::string(game_key_label(static_cast<GameKey>(selected_))) + ".",

@@ -18,8 +18,10 @@
 // open. Keyboard: Up and Down choose a line, Enter on a game key waits for
 // the key or button to add to it (Esc gives up), Delete or Backspace clears
 // the line, Enter on the look switches between the sharp and the CRT look,
-// F1 or Esc closes. Pad: the D-pad or the left stick, A, X and B
-// (or Start) alike. Host thread only.
+// F1 or Esc closes. Pad: the D-pad or the left stick, A, X and B (or Start)
+// alike. A key that cannot be bound (Unbindable), a binding that moves from
+// another game key and a change that would leave Enter without a key of the
+// keyboard are each told in a line of the box. Host thread only.
 class ControlsScreen : public Overlay {
   public:
     // The lines below the game keys.
@@ -32,9 +34,9 @@ class ControlsScreen : public Overlay {
     void open(const Bindings& bindings);
 
     // A key going down while the screen is open (key: the layout's key
-    // number, place: the key in its place on a US keyboard); true when it
-    // closed the screen.
-    bool key_down(int key, int place);
+    // number, place: the key in its place on a US keyboard, alt: Alt held
+    // with it); true when it closed the screen.
+    bool key_down(int key, int place, bool alt);
     // The inputs held on the pads, each pass while the screen is open; true
     // when a press closed the screen.
     bool pad(const PadHeld& held);
@@ -48,6 +50,9 @@ class ControlsScreen : public Overlay {
     bool changed() const { return !(bindings_ == opened_with_); }
     int selected() const { return selected_; }
     bool waiting_for_input() const { return waiting_; }
+    // What the box tells of the last key or button (a refusal, a move), or
+    // empty.
+    const std::string& notice() const { return notice_; }
 
     // One line of the box: its text, and the line of the list it belongs
     // to (a game key's inputs may take two), kTitle or kHelp.
@@ -66,6 +71,9 @@ class ControlsScreen : public Overlay {
     enum class Command { kNone, kUp, kDown, kChoose, kClear, kClose };
     bool command(Command command);
     void bind(const BoundInput& input);
+    // The bindings become after, unless that leaves Enter without a key of
+    // the keyboard (the notice says so).
+    bool change_to(const Bindings& after);
 
     bool open_ = false;
     bool waiting_ = false;
@@ -74,4 +82,5 @@ class ControlsScreen : public Overlay {
     Bindings opened_with_;
     Look look_ = Look::kSharp;
     PadHeld pad_held_{};
+    std::string notice_;
 };

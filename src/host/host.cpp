@@ -1,12 +1,11 @@
-// The portable host: the console, keyboard, dialogs and refresh that every
-// platform's loop drives, and the routing of its events.
+// The portable host: the pass that every platform's loop calls, and the path
+// of every key from a platform's event to the game.
 #include "host/host.h"
 
 #include <algorithm>
 
 #include "console/checkpoint.h"
 #include "console/host_duties.h"
-#include "present/display_layout.h"
 
 namespace {
 
@@ -18,6 +17,21 @@ constexpr uint8_t kControlsHoldBit = 2;
 // pass of its own (10 ms in the fight) and draws its picture in the next, so
 // two event passes (32 and 64 ms after the key) cover the time it takes.
 constexpr int kRefreshSoonPasses = 2;
+
+bool is_typing(InputContext context) {
+    return context == InputContext::kTypingNumber || context == InputContext::kTypingText;
+}
+
+// A count per key number: the holders of each key held down.
+int& count_of(std::vector<std::pair<int, int>>& counts, int key) {
+    auto found = std::find_if(counts.begin(), counts.end(),
+                              [key](const auto& entry) { return entry.first == key; });
+    if (found == counts.end()) {
+        counts.emplace_back(key, 0);
+        return counts.back().second;
+    }
+    return found->second;
+}
 
 }  // namespace
 
@@ -49,15 +63,25 @@ void Host::run_program(const ProgramBody& body) {
     console_.flags.threads_stopped.fetch_or(1);
 }
 
-void Host::begin_pass(uint32_t ticks) {
-    update_tick_count(console_, ticks);
+bool Host::pass(HostPlatform& platform) {
+    const uint32_t now = console_.clock.ticks();
     if (dialogs_.take_new_request() && refresh_) {
         refresh_->set_overlay(&dialogs_);
     }
-}
-
-bool Host::program_ends() const {
-    return console_.flags.exit_requested.load() != 0 || exit_code_ == kWindowFailed;
+    if (begin_host_pass(console_, now)) {
+        return false;
+    }
+    odd_pass_ = !odd_pass_;
+    if (odd_pass_) {
+        return refresh();
+    }
+    // Asked before the events of this pass: a key routed now has had no
+    // time to change the picture yet.
+    const bool refresh_too = refresh_soon_passes_ > 0;
+    if (refresh_too) {
+        --refresh_soon_passes_;
+    }
+    return event_work(platform, now) && (!refresh_too || refresh());
 }
 
 bool Host::refresh() {
@@ -78,54 +102,25 @@ bool Host::refresh() {
     return true;
 }
 
+bool Host::event_work(HostPlatform& platform, uint32_t now) {
+    while (std::optional<HostEvent> event = platform.next_event()) {
+        if (!route(*event, now)) {
+            return false;
+        }
+    }
+    route_pad(platform.pads(now), now);
+    repeat_keys(now);
+    return true;
+}
+
 bool Host::route(const HostEvent& event, uint32_t now) {
     switch (event.kind) {
-        case HostEvent::Kind::kKeyDown: {
-            const int place = event.place != 0 ? event.place : event.key;
-            KeyAction action = key_action(bindings_, event.key, place, event.text, event.alt);
-            if (controls_.is_open()) {
-                // Full screen still works; every other key is the screen's.
-                if (action.kind == KeyAction::Kind::kFullScreen) {
-                    press(action, now);
-                } else if (controls_.key_down(event.key, place)) {
-                    close_controls(pad_held_);
-                } else {
-                    // Its lines changed: the page's own changes do not say so.
-                    refresh_->invalidate();
-                }
-                break;
-            }
-            if (event.key == sdl_key::kF1 && !dialogs_.is_open()) {
-                open_controls();
-                break;
-            }
-            if (action.kind == KeyAction::Kind::kFullScreen && event.key == sdl_key::kReturn &&
-                event.alt) {
-                // Alt+Enter itself goes the keyboard's way, which knows
-                // what Alt with Enter does during a pause.
-                action = KeyAction{KeyAction::Kind::kKey, event.key, event.text, true};
-            }
-            std::erase_if(bound_keys_,
-                          [&event](const auto& entry) { return entry.first == event.key; });
-            if (action.kind != KeyAction::Kind::kKey || action.key != event.key) {
-                bound_keys_.emplace_back(event.key,
-                                         action.kind == KeyAction::Kind::kKey ? action.key : 0);
-            }
-            press(action, now);
+        case HostEvent::Kind::kKeyDown:
+            key_down(event, now);
             break;
-        }
-        case HostEvent::Kind::kKeyUp: {
-            int key = event.key;
-            auto bound =
-                std::find_if(bound_keys_.begin(), bound_keys_.end(),
-                             [&event](const auto& entry) { return entry.first == event.key; });
-            if (bound != bound_keys_.end()) {
-                key = bound->second;
-                bound_keys_.erase(bound);
-            }
-            release(key);
+        case HostEvent::Kind::kKeyUp:
+            key_up(event.key);
             break;
-        }
         case HostEvent::Kind::kClick:
             if (dialogs_.is_open()) {
                 click(event.x, event.y);
@@ -151,16 +146,148 @@ bool Host::route(const HostEvent& event, uint32_t now) {
     return true;
 }
 
+bool Host::typing() const {
+    return is_typing(console_.input_context.load(std::memory_order_relaxed));
+}
+
+// A key of the keyboard going down, in this order:
+//  1. the controls screen waiting for the key to add takes it;
+//  2. full screen and the screenshot act, on every screen and under every
+//     box;
+//  3. the controls screen takes the rest while it is open; F1 opens it (not
+//     over a dialog);
+//  4. the key acts as the bindings make it (a dialog takes it as itself):
+//     an answer to the dialog, or a key for the keyboard, whose rules then
+//     hold (Break, Pause, the end of a Pause, the KeyBuffer).
+void Host::key_down(const HostEvent& event, uint32_t now) {
+    // A key already down goes down again (a platform that repeats it): it is
+    // let go of first, so that its holders stay counted right.
+    if (event.key != 0 &&
+        std::any_of(keys_down_.begin(), keys_down_.end(),
+                    [&event](const auto& entry) { return entry.first == event.key; })) {
+        key_up(event.key);
+    }
+    const KeyboardPress press{event.key, event.place != 0 ? event.place : event.key, event.text,
+                              event.alt};
+    KeyAction action = key_action(bindings_, press, typing());
+    const bool full_screen_or_screenshot =
+        action.kind == KeyAction::Kind::kFullScreen || action.kind == KeyAction::Kind::kScreenshot;
+    if (controls_.is_open() && (controls_.waiting_for_input() || !full_screen_or_screenshot)) {
+        if (controls_.key_down(press.key, press.place, press.alt)) {
+            close_controls(pad_held_);
+        } else {
+            refresh_->invalidate();  // its lines changed: the page's own do not say so
+        }
+        action = KeyAction{};
+    } else if (event.key == sdl_key::kF1 && !controls_.is_open() && !dialogs_.is_open()) {
+        open_controls();
+        action = KeyAction{};
+    } else if (dialogs_.is_open() && action.kind == KeyAction::Kind::kKey) {
+        action = KeyAction{KeyAction::Kind::kKey, event.key, event.text, event.alt};
+    }
+    const bool held = act(action, now);
+    if (event.key != 0) {
+        // (Text with no key number of its own has no release to wait for.)
+        keys_down_.emplace_back(event.key, held ? action.key : 0);
+    }
+}
+
+void Host::key_up(int key) {
+    auto down = std::find_if(keys_down_.begin(), keys_down_.end(),
+                             [key](const auto& entry) { return entry.first == key; });
+    if (down == keys_down_.end()) {
+        // Its press came before the window had the keyboard: the keyboard
+        // lets go of it all the same.
+        let_go(key);
+        return;
+    }
+    const int held = down->second;
+    keys_down_.erase(down);
+    if (held != 0) {
+        let_go(held);
+    }
+}
+
+bool Host::act(const KeyAction& action, uint32_t now) {
+    switch (action.kind) {
+        case KeyAction::Kind::kNothing:
+            return false;
+        case KeyAction::Kind::kScreenshot:
+            // Print Screen never reaches the game: it saves the page.
+            if (on_screenshot) {
+                on_screenshot();
+            }
+            return false;
+        case KeyAction::Kind::kFullScreen:
+            press_full_screen();
+            return false;
+        case KeyAction::Kind::kKey:
+            break;
+    }
+    if (dialogs_.is_open()) {
+        // While a dialog is open its keys answer it and reach no KeyBuffer.
+        if (dialogs_.handle_key(action.key, action.text, action.alt)) {
+            refresh_->set_overlay(nullptr);
+        }
+        return false;
+    }
+    return hold(action.key, action.text, now);
+}
+
+void Host::press_full_screen() {
+    refresh_soon_passes_ = kRefreshSoonPasses;
+    if (controls_.is_open() || dialogs_.is_open()) {
+        // A box keeps every key from the game: the window changes, and
+        // nothing else.
+        keyboard_.raise_full_screen();
+        return;
+    }
+    // The keyboard's rules decide: during a Pause the key only ends it. It
+    // acts once per press, and never repeats.
+    keyboard_.press_key(key_code::kFullScreen);
+    keyboard_.release_key(key_code::kFullScreen);
+}
+
+bool Host::hold(int key, uint32_t text, uint32_t now) {
+    if (key == 0) {
+        // Text with no key number of its own (a letter outside ASCII in the
+        // browser) is typed and let go of at once: nothing holds it.
+        if (text != 0) {
+            keyboard_.key_down(0, text);
+            refresh_soon_passes_ = kRefreshSoonPasses;
+        }
+        return false;
+    }
+    if (++count_of(holders_, key) > 1) {
+        return true;  // already down by another holder
+    }
+    key_repeat_.key_down(key, text, now);
+    keyboard_.key_down(key, text);
+    refresh_soon_passes_ = kRefreshSoonPasses;
+    return true;
+}
+
+void Host::let_go(int key) {
+    auto holder = std::find_if(holders_.begin(), holders_.end(),
+                               [key](const auto& entry) { return entry.first == key; });
+    if (holder != holders_.end()) {
+        if (--holder->second > 0) {
+            return;  // another holder keeps it down
+        }
+        holders_.erase(holder);
+    }
+    key_repeat_.key_up(key);
+    // Releases reach the keyboard even while a box is open, so that a key
+    // held when it opened does not stay held.
+    keyboard_.key_up(key);
+}
+
 void Host::repeat_keys(uint32_t now) {
     while (std::optional<KeyRepeat::Repeat> repeat = key_repeat_.due(now)) {
-        if (controls_.is_open()) {
-            continue;  // a held key chooses one line, not every one
+        if (controls_.is_open() || dialogs_.is_open()) {
+            continue;  // a held key chooses one line or answer, not every one
         }
-        // Alt+Enter acts once per press: held, it does not flip the window
-        // back and forth.
-        if (!is_full_screen_key(repeat->sdl_key, keyboard_.alt_held())) {
-            key_down(repeat->sdl_key, repeat->unicode, keyboard_.alt_held());
-        }
+        keyboard_.key_down(repeat->sdl_key, repeat->unicode);
     }
 }
 
@@ -205,15 +332,21 @@ void Host::route_pad(const PadHeld& held, uint32_t now) {
 
 void Host::press_pad_keys(const PadHeld& held, uint32_t now) {
     const InputContext context = console_.input_context.load(std::memory_order_relaxed);
-    for (const HostEvent& event : pad_keys_.update(held, context, bindings_)) {
-        if (event.kind != HostEvent::Kind::kKeyDown) {
-            release(event.key);
-        } else if (event.key == sdl_key::kReturn && event.alt) {
-            press(KeyAction{KeyAction::Kind::kFullScreen}, now);
-        } else if (event.key == sdl_key::kPrint) {
-            press(KeyAction{KeyAction::Kind::kScreenshot}, now);
-        } else {
-            press(KeyAction{KeyAction::Kind::kKey, event.key, event.text, event.alt}, now);
+    // A key that answered the dialog holds nothing: its release (at once
+    // for a tap, later for a held input) lets go of nothing.
+    std::vector<int> answered;
+    for (const PadKeyChange& change : pad_keys_.update(held, context, bindings_)) {
+        const int key = change.action.key;
+        if (!change.down) {
+            auto tap = std::find(answered.begin(), answered.end(), key);
+            if (tap != answered.end()) {
+                answered.erase(tap);
+            } else {
+                let_go(key);
+            }
+        } else if (!act(change.action, now) && change.action.kind == KeyAction::Kind::kKey) {
+            answered.push_back(key);
+            pad_keys_.forget(key);
         }
     }
 }
@@ -224,8 +357,8 @@ void Host::open_controls() {
     }
     // The keys the pad holds come up; a key held on the keyboard repeats
     // no more.
-    for (const HostEvent& event : pad_keys_.release_all()) {
-        release(event.key);
+    for (const PadKeyChange& change : pad_keys_.release_all()) {
+        let_go(change.action.key);
     }
     const bool repeating = key_repeat_.enabled();
     key_repeat_.set_enabled(false);
@@ -254,70 +387,11 @@ void Host::close_controls(const PadHeld& pad_held) {
     }
 }
 
-void Host::press(const KeyAction& action, uint32_t now) {
-    switch (action.kind) {
-        case KeyAction::Kind::kNothing:
-            return;
-        case KeyAction::Kind::kScreenshot:
-            // Print Screen never reaches the game: it saves the page.
-            if (on_screenshot) {
-                on_screenshot();
-            }
-            return;
-        case KeyAction::Kind::kFullScreen:
-            // Under the dialog too: it changes the window, never answers.
-            console_.flags.full_screen_presses.fetch_add(1);
-            return;
-        case KeyAction::Kind::kKey:
-            key_repeat_.key_down(action.key, action.text, now);
-            key_down(action.key, action.text, action.alt);
-            refresh_soon_passes_ = kRefreshSoonPasses;
-            return;
-    }
-}
-
-bool Host::take_refresh_soon() {
-    if (refresh_soon_passes_ == 0) {
-        return false;
-    }
-    --refresh_soon_passes_;
-    return true;
-}
-
-void Host::release(int key) {
-    if (key == 0 || key == sdl_key::kPrint) {
-        return;
-    }
-    key_repeat_.key_up(key);
-    // Releases reach the keyboard even while a dialog is open, so that a
-    // key held when it opened does not stay held.
-    keyboard_.key_up(key);
-}
-
 void Host::order_stop() {
     ::order_stop(console_.flags);
     // A dialog still open is answered No, so that the program thread can
     // reach its stop.
     dialogs_.close_all();
-}
-
-void Host::key_down(int key, uint32_t text, bool alt) {
-    if (!dialogs_.is_open()) {
-        keyboard_.key_down(key, text);
-        return;
-    }
-    // While a dialog is open its keys answer it and reach no KeyBuffer. Alt
-    // is the key event's own: an Alt released later in the same batch of
-    // events does not make a quick Alt+Enter look like a plain Enter, which
-    // would answer Yes. Alt+Enter answers nothing; it still changes the
-    // window, as it does under the page.
-    if (is_full_screen_key(key, alt)) {
-        console_.flags.full_screen_presses.fetch_add(1);
-        return;
-    }
-    if (dialogs_.handle_key(key, text, alt)) {
-        refresh_->set_overlay(nullptr);
-    }
 }
 
 void Host::click(int x, int y) {

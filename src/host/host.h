@@ -11,6 +11,7 @@
 #include "host/bindings.h"
 #include "host/controls_screen.h"
 #include "host/host_event.h"
+#include "host/host_platform.h"
 #include "host/key_repeat.h"
 #include "host/pad_input.h"
 #include "present/display_settings.h"
@@ -23,13 +24,10 @@
 using ProgramBody = std::function<void(Console&)>;
 
 // The host thread's work on every platform: the console and its keyboard,
-// the program's dialogs, the refresh of the window, key repeat and the
-// routing of the platform's events. A platform owns the threads, the window,
-// the clock and the sound, and calls these once per pass of its loop:
-//
-//   begin_pass(ticks); if (program_ends()) stop;
-//   then, on alternate passes, refresh() or route(event, ticks) for each
-//   event and repeat_keys(ticks).
+// the program's dialogs, the refresh of the window, key repeat, the pads and
+// the path of every key. A platform owns the threads, the window, the clock
+// and the sound; its loop (the desktop's 16 ms passes, the browser's
+// animation frames) calls pass() and stops when it says so.
 //
 // Host thread only, apart from run_program on the program thread.
 class Host {
@@ -57,31 +55,26 @@ class Host {
     // program as end_program does.
     void run_program(const ProgramBody& body);
 
-    // Each pass: the tick count the game reads, and a dialog the program
-    // thread has posted since.
-    void begin_pass(uint32_t ticks);
-    // The program asked to end (or its body ended, or the window failed):
-    // the loop stops and the platform shuts down.
-    bool program_ends() const;
-    // The refresh of the pass: the window follows the page when the
-    // automatic refresh is on or a dialog is open. False when no surface can
-    // be had any more (failure_message says why; exit_code is then
-    // kWindowFailed).
-    bool refresh();
-    // One event; false for kQuit.
-    bool route(const HostEvent& event, uint32_t now);
-    // The repeats of a held key that are due by now.
-    void repeat_keys(uint32_t now);
-    // Called before each event pass: true when this pass should refresh the
-    // window as well, because a key went to the game a pass or two ago and
-    // its picture is likely drawn by now (the refresh pass right after a
-    // key often comes before the game has drawn it). Only after keys, so the
-    // idle loop does no more than before.
-    bool take_refresh_soon();
+    // One pass of the host loop, the same on every platform:
+    //  - the tick count the game reads, a dialog the program thread has
+    //    posted, and the end when the program asks for it;
+    //  - then by turns either the refresh of the window (when the automatic
+    //    refresh is on or a box is open), or the event work: every waiting
+    //    event of the platform, its pads, key repeat, and the refresh as well
+    //    when a key went to the game a pass or two before (the refresh pass
+    //    right after a key often comes before the game has drawn it).
+    // False when the loop is to stop: the program asked to end (exit_code is
+    // then 0), the window was closed, or no surface can be had any more
+    // (failure_message says why; exit_code is then kWindowFailed).
+    bool pass(HostPlatform& platform);
 
-    // Each event pass: the inputs held on the platform's pads, pressed and
-    // released as the keys they stand for on the screen the script is at.
+    // The parts of a pass, for tests that feed them one by one. route takes
+    // one event (false for kQuit); route_pad the inputs held on the pads,
+    // pressed and released as the keys they stand for on the screen the
+    // script is at; repeat_keys the repeats of a held key that are due.
+    bool route(const HostEvent& event, uint32_t now);
     void route_pad(const PadHeld& held, uint32_t now);
+    void repeat_keys(uint32_t now);
 
     // Which keys and pad buttons act as each game key.
     const Bindings& bindings() const { return bindings_; }
@@ -111,14 +104,24 @@ class Host {
     DisplayRefresh* display() { return refresh_.get(); }
 
   private:
-    void key_down(int key, uint32_t text, bool alt);
-    // A key of the game pressed, whatever the device: full screen, the
-    // screenshot, or a key for the keyboard or the open dialog.
-    void press(const KeyAction& action, uint32_t now);
-    void release(int key);
+    bool refresh();
+    bool event_work(HostPlatform& platform, uint32_t now);
+    void key_down(const HostEvent& event, uint32_t now);
+    void key_up(int key);
+    // What a key press does, whatever the device: full screen, the
+    // screenshot, an answer to the open dialog or a key for the keyboard;
+    // true when it holds a key of the program down.
+    bool act(const KeyAction& action, uint32_t now);
+    // A key of the program goes down with the first of its holders (keys
+    // of the keyboard, inputs of a pad) and comes up with the last.
+    bool hold(int key, uint32_t text, uint32_t now);
+    void let_go(int key);
+    void press_full_screen();
     void press_pad_keys(const PadHeld& held, uint32_t now);
     void close_controls(const PadHeld& pad_held);
     void click(int x, int y);
+    // The script reads a typed line: keys type as the layout has them.
+    bool typing() const;
 
     WindowDialogs dialogs_;
     Console console_;
@@ -128,6 +131,7 @@ class Host {
     PadKeys pad_keys_;
     PadHeld pad_held_{};
     ControlsScreen controls_;
+    bool odd_pass_ = false;
     // Event passes still to refresh after the last key that reached the game.
     int refresh_soon_passes_ = 0;
     // The pad's Back: held since when, and whether this hold opened the
@@ -135,9 +139,12 @@ class Host {
     bool back_held_ = false;
     bool back_opened_controls_ = false;
     uint32_t back_down_since_ = 0;
-    // The platform's key of each key down that went to the game as another
-    // key (by its binding), and that key: its release releases the same.
-    std::vector<std::pair<int, int>> bound_keys_;
+    // The platform's key of each key of the keyboard held down, and the key
+    // of the program it holds (0 for none: it did something else, or
+    // nothing): its release lets go of the same.
+    std::vector<std::pair<int, int>> keys_down_;
+    // How many holders each key of the program held down has.
+    std::vector<std::pair<int, int>> holders_;
     std::unique_ptr<DisplayRefresh> refresh_;
     int exit_code_ = 0;
     std::string failure_message_;

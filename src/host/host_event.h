@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+// The key left of Z on a European (ISO) keyboard, which a US keyboard lacks:
+// a place of its own for the bindings, beyond the program's key numbers.
+constexpr int kPlaceLeftOfZ = 1000;
+
 // What a platform hands the program, one value for every device: the
 // platform translates its own events into these and the host routes them
 // (Host::route), so that a new device or a new platform is a translation

@@ -3,29 +3,6 @@
 
 #include "console/keyboard.h"
 
-bool is_modifier_or_lock_key(int sdl_key) {
-    switch (sdl_key) {
-        case sdl_key::kNumLock:
-        case sdl_key::kCapsLock:
-        case sdl_key::kScrollLock:
-        case sdl_key::kRightShift:
-        case sdl_key::kLeftShift:
-        case sdl_key::kRightCtrl:
-        case sdl_key::kLeftCtrl:
-        case sdl_key::kRightAlt:
-        case sdl_key::kLeftAlt:
-        case sdl_key::kRightMeta:
-        case sdl_key::kLeftMeta:
-        case sdl_key::kLeftSuper:
-        case sdl_key::kRightSuper:
-        case sdl_key::kMode:
-        case sdl_key::kCompose:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void KeyRepeat::set_enabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled) {

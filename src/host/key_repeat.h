@@ -36,6 +36,3 @@ class KeyRepeat {
     Repeat key_;
     uint32_t next_ = 0;
 };
-
-// Shift, Ctrl, Alt, the Windows keys and the lock keys.
-bool is_modifier_or_lock_key(int sdl_key);

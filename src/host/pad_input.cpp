@@ -46,28 +46,8 @@ KeyAction character_key(char character) {
     return key(number, static_cast<uint8_t>(character));
 }
 
-HostEvent down_event(const KeyAction& action) {
-    switch (action.kind) {
-        case KeyAction::Kind::kFullScreen:
-            return HostEvent::key_down(sdl_key::kReturn, 13, true);
-        case KeyAction::Kind::kScreenshot:
-            return HostEvent::key_down(sdl_key::kPrint, 0, false);
-        default:
-            return HostEvent::key_down(action.key, action.text, action.alt);
-    }
-}
-
-int held_key(const KeyAction& action) {
-    switch (action.kind) {
-        case KeyAction::Kind::kFullScreen:
-            return sdl_key::kReturn;
-        case KeyAction::Kind::kScreenshot:
-            return sdl_key::kPrint;
-        case KeyAction::Kind::kKey:
-            return action.key;
-        default:
-            return 0;
-    }
+KeyAction key_up(int number) {
+    return KeyAction{KeyAction::Kind::kKey, number, 0, false};
 }
 
 }  // namespace
@@ -96,9 +76,9 @@ PadHeld held_inputs(const PadReading& reading, const PadHeld& held) {
     return now;
 }
 
-std::vector<HostEvent> PadKeys::update(const PadHeld& held, InputContext context,
-                                       const Bindings& bindings) {
-    std::vector<HostEvent> events;
+std::vector<PadKeyChange> PadKeys::update(const PadHeld& held, InputContext context,
+                                          const Bindings& bindings) {
+    std::vector<PadKeyChange> changes;
     if (context != last_context_) {
         // A new screen starts typing afresh.
         character_ = -1;
@@ -109,7 +89,7 @@ std::vector<HostEvent> PadKeys::update(const PadHeld& held, InputContext context
     for (size_t index = 0; index < kPadInputCount; ++index) {
         if (held_[index] && !held[index]) {
             held_[index] = false;
-            release(static_cast<P>(index), events);
+            release(static_cast<P>(index), changes);
         }
     }
     for (size_t index = 0; index < kPadInputCount; ++index) {
@@ -118,67 +98,48 @@ std::vector<HostEvent> PadKeys::update(const PadHeld& held, InputContext context
         }
         held_[index] = true;
         for (const Press& press : presses_for(static_cast<P>(index), context, bindings)) {
+            changes.push_back({press.action, true});
+            if (press.action.kind != KeyAction::Kind::kKey) {
+                continue;  // full screen and the screenshot have no up
+            }
             if (press.tap) {
-                events.push_back(down_event(press.action));
-                events.push_back(HostEvent::key_up(held_key(press.action)));
+                changes.push_back({key_up(press.action.key), false});
             } else {
-                this->press(press.action, static_cast<P>(index), events);
+                key_of_[index] = press.action.key;
             }
         }
     }
-    return events;
+    return changes;
 }
 
-std::vector<HostEvent> PadKeys::release_all() {
-    std::vector<HostEvent> events;
+std::vector<PadKeyChange> PadKeys::release_all() {
+    std::vector<PadKeyChange> changes;
     for (size_t index = 0; index < kPadInputCount; ++index) {
         if (held_[index]) {
             held_[index] = false;
-            release(static_cast<P>(index), events);
+            release(static_cast<P>(index), changes);
         }
     }
     character_ = -1;
-    return events;
+    return changes;
 }
 
 void PadKeys::absorb(const PadHeld& held) {
     held_ = held;
     key_of_.fill(0);
-    key_holders_.clear();
     character_ = -1;
 }
 
-void PadKeys::press(const KeyAction& action, PadInput input, std::vector<HostEvent>& events) {
-    const int number = held_key(action);
-    if (number == 0) {
-        return;
-    }
-    key_of_[static_cast<size_t>(input)] = number;
-    auto holder = std::find_if(key_holders_.begin(), key_holders_.end(),
-                               [number](const auto& entry) { return entry.first == number; });
-    if (holder != key_holders_.end()) {
-        // Already down by another input (the D-pad and the stick together):
-        // the key goes down once and comes up with the last of them.
-        ++holder->second;
-        return;
-    }
-    key_holders_.emplace_back(number, 1);
-    events.push_back(down_event(action));
+void PadKeys::forget(int key) {
+    std::replace(key_of_.begin(), key_of_.end(), key, 0);
 }
 
-void PadKeys::release(PadInput input, std::vector<HostEvent>& events) {
+void PadKeys::release(PadInput input, std::vector<PadKeyChange>& changes) {
     const int number = key_of_[static_cast<size_t>(input)];
     key_of_[static_cast<size_t>(input)] = 0;
-    if (number == 0) {
-        return;
+    if (number != 0) {
+        changes.push_back({key_up(number), false});
     }
-    auto holder = std::find_if(key_holders_.begin(), key_holders_.end(),
-                               [number](const auto& entry) { return entry.first == number; });
-    if (holder == key_holders_.end() || --holder->second > 0) {
-        return;
-    }
-    key_holders_.erase(holder);
-    events.push_back(HostEvent::key_up(number));
 }
 
 std::vector<PadKeys::Press> PadKeys::presses_for(PadInput input, InputContext context,

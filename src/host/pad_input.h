@@ -8,7 +8,6 @@
 
 #include "console/input_context.h"
 #include "host/bindings.h"
-#include "host/host_event.h"
 
 // The standard controller's buttons and axes as a platform reads them in
 // one pass: buttons in PadInput's order up to the D-pad's right, axes in the
@@ -34,10 +33,20 @@ struct PadDeadZone {
 };
 PadHeld held_inputs(const PadReading& reading, const PadHeld& held);
 
+// What a pad's input does as it goes down or comes up: a key of the program
+// pressed (down) or let go of (its key number in action.key), or full screen
+// or the screenshot, which act as the input goes down and have no up.
+struct PadKeyChange {
+    KeyAction action;
+    bool down = true;
+};
+
 // A pad's inputs as ordinary key presses and releases of the program's keys,
 // so that the script, the KeyBuffer and recordings see what a keyboard would
 // make. In the fight each input acts as the game key it is bound to, held as
-// long as it is. Elsewhere the pad has fixed controls of its own:
+// long as it is (two inputs on one key are two holders of it, which the host
+// counts with the keyboard's). Elsewhere the pad has fixed controls of its
+// own:
 //
 //   menus and "any key": the D-pad and the left stick up and down are Up and
 //   Down, A and Start are Enter, Back is Pause, any other button a Space;
@@ -57,15 +66,18 @@ class PadKeys {
     static constexpr std::string_view kNumberCharacters = "1234567890.-";
     static constexpr std::string_view kTextCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789.-";
 
-    // One pass: the inputs held now; the key events that bring the program's
-    // keys in line with them.
-    std::vector<HostEvent> update(const PadHeld& held, InputContext context,
-                                  const Bindings& bindings);
+    // One pass: the inputs held now; the changes that bring the program's
+    // keys in line with them, releases first.
+    std::vector<PadKeyChange> update(const PadHeld& held, InputContext context,
+                                     const Bindings& bindings);
     // The pad is gone or lost its window: every key it holds comes up.
-    std::vector<HostEvent> release_all();
+    std::vector<PadKeyChange> release_all();
     // The inputs held now press nothing until they are released (they
     // answered something else, the controls screen).
     void absorb(const PadHeld& held);
+    // The inputs that pressed key answered something else (the dialog):
+    // their release lets go of nothing.
+    void forget(int key);
 
     const PadHeld& held() const { return held_; }
 
@@ -76,14 +88,11 @@ class PadKeys {
     };
     std::vector<Press> presses_for(PadInput input, InputContext context, const Bindings& bindings);
     std::vector<Press> typing(PadInput input, std::string_view characters);
-    void press(const KeyAction& action, PadInput input, std::vector<HostEvent>& events);
-    void release(PadInput input, std::vector<HostEvent>& events);
+    void release(PadInput input, std::vector<PadKeyChange>& changes);
 
     PadHeld held_{};
-    // The program's key each held input keeps down (0 for none), and how
-    // many inputs keep each such key down.
+    // The program's key each held input keeps down (0 for none).
     std::array<int, kPadInputCount> key_of_{};
-    std::vector<std::pair<int, int>> key_holders_;
     // The character being chosen at the cursor, or -1 before the first.
     int character_ = -1;
     InputContext last_context_ = InputContext::kMenu;

@@ -30,6 +30,11 @@ void print_on_last_row(Screen& screen) {
 }  // namespace
 
 void end_program(Console& console) {
+    // Keys typed before the message do not end the program; a key typed once
+    // it is on the page does, however soon after. So the keys waiting now
+    // are the ones thrown away, each taken with read_key's yield alone: the
+    // page may show the message at any moment from here on.
+    const size_t typed_before = console.keys.size();
     print_on_last_row(console.screen);
     print_text(console.screen, "", true);
     print_text(console.screen, "Press any key to continue", false);
@@ -37,10 +42,8 @@ void end_program(Console& console) {
         console.observer->game_over();
     }
 
-    // Keys typed before the message do not end the program.
-    while (!read_key(console).empty()) {
+    for (size_t key = 0; key < typed_before && !read_key(console).empty(); ++key) {
         stop_if_ordered(console);
-        console.clock.delay(kWaitTurn);
     }
     console.flags.auto_display.store(1);
     do {

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "console/keyboard.h"
-
 namespace {
 
 // A picture of the given size in the middle of the surface.
@@ -110,8 +108,4 @@ int first_surface_pixel(int index, int start, int length, int page_length) {
     // The smallest offset d with d * page_length / length >= index, that is
     // index * length / page_length rounded up.
     return start + static_cast<int>((int64_t{index} * length + page_length - 1) / page_length);
-}
-
-bool is_full_screen_key(int key_number, bool alt_held) {
-    return alt_held && (key_number == sdl_key::kReturn || key_number == sdl_key::kKeypadEnter);
 }

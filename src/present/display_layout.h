@@ -71,10 +71,6 @@ Placement place_page(Size page, Size desktop, const WindowChoice& choice);
 // desktop size known, the window stays.
 FullScreen next_full_screen(FullScreen state, Size page, Size desktop);
 
-// Alt+Enter (either Enter): the window's full-screen key, never a key for
-// the program or a dialog.
-bool is_full_screen_key(int key_number, bool alt_held);
-
 // The page pixel under a surface point, none outside the picture.
 std::optional<Point> page_point(const Placement& placement, Size page, int x, int y);
 

@@ -160,6 +160,9 @@ void DisplayRefresh::handle_full_screen_request(Size page) {
         return;
     }
     console_.flags.full_screen_presses.fetch_sub(1);
+    if (window_.toggle_own_full_screen()) {
+        return;
+    }
     FullScreen next = next_full_screen(choice_.full_screen, page, desktop_);
     if (next == choice_.full_screen) {
         return;

@@ -64,4 +64,9 @@ class Window {
     // The colours of an 8-bit surface, 0x..RRGGBB each (SDL_SetColors).
     virtual void set_colours(const uint32_t* colours, int count) = 0;
     virtual void show_cursor(bool shown) = 0;
+    // A window whose platform has a full screen of its own, which no mode of
+    // the refresh makes (a browser tab's), goes to it or leaves it and says
+    // true; the others say false, and the refresh steps through its own
+    // full-screen states.
+    virtual bool toggle_own_full_screen() { return false; }
 };

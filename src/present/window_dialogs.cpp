@@ -137,7 +137,7 @@ DialogLayout layout_dialog(const DialogRequest& request, int page_width, int pag
 
 std::optional<bool> dialog_answer_for_key(const DialogRequest& request, int sdl_key,
                                           uint32_t unicode, bool alt_held) {
-    if (is_full_screen_key(sdl_key, alt_held)) {
+    if (alt_held) {
         return std::nullopt;
     }
     if (sdl_key == sdl_key::kReturn || sdl_key == sdl_key::kKeypadEnter) {

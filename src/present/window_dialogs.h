@@ -43,8 +43,8 @@ struct DialogLayout {
 DialogLayout layout_dialog(const DialogRequest& request, int page_width, int page_height);
 
 // The answer a key gives: Y or Enter Yes, N or Esc No (OK boxes take Enter,
-// Esc, Space and O); none for any other key. Alt+Enter is the full-screen
-// key, not an answer.
+// Esc, Space and O); none for any other key, and none for a key with Alt
+// held (Alt with a letter is a menu's key elsewhere, not a choice here).
 std::optional<bool> dialog_answer_for_key(const DialogRequest& request, int sdl_key,
                                           uint32_t unicode, bool alt_held);
 std::optional<bool> dialog_answer_for_click(const DialogLayout& layout, int x, int y);

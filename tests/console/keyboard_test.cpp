@@ -195,12 +195,26 @@ TEST_F(KeyboardTest, TranslatesKeyEventsIntoKeyBufferEntries) {
     }
 }
 
-TEST_F(KeyboardTest, AltEnterCountsAFullScreenPress) {
-    send(join({{down(kLAlt)}, tap(13, 13), tap(13, 13), {up(kLAlt)}}));
+TEST_F(KeyboardTest, TheFullScreenKeyCountsAPressAfterThePauseHasEnded) {
+    // Alt with Enter alone is no full screen to the keyboard: which key is
+    // the full-screen key is the bindings' (the host presses it).
+    send(join({{down(kLAlt)}, tap(13, 13), {up(kLAlt)}}));
+    EXPECT_EQ(console.flags.full_screen_presses.load(), 0);
+    for (int press = 0; press < 2; ++press) {
+        console.key_pressed.store(0);
+        keyboard.press_key(key_code::kFullScreen);
+        keyboard.release_key(key_code::kFullScreen);
+        EXPECT_EQ(console.key_pressed.load(), 1u);
+    }
+    EXPECT_EQ(console.flags.full_screen_presses.load(), 2);
+    // During a Pause it ends the Pause and does nothing else.
+    send(tap(sdl_key::kPause));
+    keyboard.press_key(key_code::kFullScreen);
+    keyboard.release_key(key_code::kFullScreen);
+    EXPECT_EQ(console.flags.suspend_flags.load(), 0);
     EXPECT_EQ(console.flags.full_screen_presses.load(), 2);
     EXPECT_TRUE(entries().empty());
-    send(tap(13, 13));
-    EXPECT_EQ(console.flags.full_screen_presses.load(), 2);
+    EXPECT_TRUE(keyboard.held_keys().empty());
 }
 
 TEST_F(KeyboardTest, EveryKeyDownSetsKeyPressedEvenWithoutAnEntry) {

@@ -110,7 +110,7 @@ TEST(BrowserKeys, UsKeyAtAPlace) {
         {"Numpad4", sdl_key::kKeypad0 + 4},
         {"F1", sdl_key::kF1},
         {"ShiftLeft", sdl_key::kLeftShift},
-        {"IntlBackslash", 0},
+        {"IntlBackslash", kPlaceLeftOfZ},
         {"", 0},
         {"Unidentified", 0},
     };

@@ -38,19 +38,20 @@ std::string names(const std::vector<BoundInput>& inputs) {
     return text;
 }
 
-// One thing the player does on the screen: a key (with its place), or the
-// pad's inputs held.
+// One thing the player does on the screen: a key (with its place, and Alt
+// held or not), or the pad's inputs held.
 struct Action {
     int key = 0;
     int place = 0;
+    bool alt = false;
     std::vector<PadInput> pad;
     bool is_pad = false;
 };
-Action key(int number, int place = 0) {
-    return {number, place, {}, false};
+Action key(int number, int place = 0, bool alt = false) {
+    return {number, place, alt, {}, false};
 }
 Action pad(std::initializer_list<PadInput> inputs) {
-    return {0, 0, inputs, true};
+    return {0, 0, false, inputs, true};
 }
 
 struct Case {
@@ -59,6 +60,7 @@ struct Case {
     GameKey game_key;
     std::string inputs;  // the game key's inputs afterwards
     bool open;
+    std::string notice = "";  // what the box tells at the end
 };
 
 TEST(ControlsScreen, TheKeyboardAndThePadChooseBindClearAndClose) {
@@ -85,12 +87,14 @@ TEST(ControlsScreen, TheKeyboardAndThePadChooseBindClearAndClose) {
          {key(sdl_key::kDown), key(sdl_key::kReturn), pad({P::kX}), pad({})},
          GameKey::kRight,
          "Right, Pad.DpadRight, Pad.LeftStickRight, Pad.B, Pad.RightShoulder, Pad.X",
-         true},
+         true,
+         " Pad.X moves here from Left (left punch)."},
         {"the pad alone: down, A, then the right trigger",
          {pad({P::kDpadDown}), pad({}), pad({P::kA}), pad({}), pad({P::kLeftTrigger})},
          GameKey::kRight,
          "Right, Pad.DpadRight, Pad.LeftStickRight, Pad.B, Pad.RightShoulder, Pad.LeftTrigger",
-         true},
+         true,
+         " Pad.LeftTrigger moves here from Down (block)."},
         {"the pad clears with X and closes with B",
          {pad({P::kX}), pad({}), pad({P::kB})},
          GameKey::kLeft,
@@ -106,11 +110,62 @@ TEST(ControlsScreen, TheKeyboardAndThePadChooseBindClearAndClose) {
          GameKey::kLeft,
          default_left,
          true},
-        {"F1 is never bound: it closes",
+        {"F1 is never bound, and says so",
+         {key(sdl_key::kReturn), key(sdl_key::kF1)},
+         GameKey::kLeft,
+         default_left,
+         true,
+         " F1 opens and closes the controls screen: press another."},
+        {"then Esc gives up and F1 closes",
          {key(sdl_key::kReturn), key(sdl_key::kF1), key(sdl_key::kEscape), key(sdl_key::kF1)},
          GameKey::kLeft,
          default_left,
          false},
+        {"Alt is refused with a word, still waiting",
+         {key(sdl_key::kReturn), key(sdl_key::kLeftAlt, 0, true)},
+         GameKey::kLeft,
+         default_left,
+         true,
+         " Shift, Ctrl, Alt, Windows and lock keys stay what they are: press another."},
+        {"Alt+Enter while waiting binds Alt+Enter, taken from full screen",
+         {key(sdl_key::kReturn), key(sdl_key::kLeftAlt, 0, true),
+          key(sdl_key::kReturn, sdl_key::kReturn, true)},
+         GameKey::kLeft,
+         default_left + ", Alt+Enter",
+         true,
+         " Alt+Enter moves here from Full screen."},
+        {"a key with no name is refused",
+         {key(sdl_key::kReturn), key(sdl_key::kLeftMeta + 9)},
+         GameKey::kLeft,
+         default_left,
+         true,
+         " That key has no name to be kept under in the settings: press another."},
+        {"the key left of Z of a European keyboard has a name",
+         {key(sdl_key::kReturn), key('<', kPlaceLeftOfZ)},
+         GameKey::kLeft,
+         default_left + ", IntlBackslash",
+         true},
+        {"W taken from Up says so",
+         {key(sdl_key::kDown), key(sdl_key::kDown), key(sdl_key::kReturn), key('w'),
+          key(sdl_key::kUp), key(sdl_key::kReturn), key('w')},
+         GameKey::kRight,
+         "Right, Pad.DpadRight, Pad.LeftStickRight, Pad.B, Pad.RightShoulder, W",
+         true,
+         " W moves here from Up (long punch)."},
+        {"Enter keeps a key of the keyboard",
+         {key(sdl_key::kDown), key(sdl_key::kDown), key(sdl_key::kDown), key(sdl_key::kDown),
+          key(sdl_key::kDelete)},
+         GameKey::kEnter,
+         "Enter, KeypadEnter, Pad.Start",
+         true,
+         " Enter keeps a key of the keyboard: the menus need one."},
+        {"so do moves: Enter and the keypad's to Left, one at a time",
+         {key(sdl_key::kReturn), key(sdl_key::kReturn), key(sdl_key::kReturn),
+          key(sdl_key::kKeypadEnter)},
+         GameKey::kEnter,
+         "KeypadEnter, Pad.Start",
+         true,
+         " Enter keeps a key of the keyboard: the menus need one."},
     };
     for (const Case& c : cases) {
         ControlsScreen screen;
@@ -124,11 +179,18 @@ TEST(ControlsScreen, TheKeyboardAndThePadChooseBindClearAndClose) {
                 }
                 screen.pad(held);
             } else {
-                screen.key_down(action.key, action.place);
+                screen.key_down(action.key, action.place, action.alt);
             }
         }
         EXPECT_EQ(names(screen.bindings().inputs(c.game_key)), c.inputs) << c.what;
         EXPECT_EQ(screen.is_open(), c.open) << c.what;
+        EXPECT_EQ(screen.notice(), c.notice) << c.what;
+        if (!c.notice.empty()) {
+            const std::vector<ControlsScreen::ShownLine> shown = screen.lines();
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&c](const auto& line) {
+                return line.text == c.notice;
+            })) << c.what;
+        }
     }
 }
 

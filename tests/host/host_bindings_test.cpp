@@ -9,6 +9,7 @@
 #include "host/headless.h"
 #include "host/host.h"
 #include "support/blank_window.h"
+#include "support/queued_platform.h"
 
 namespace {
 
@@ -95,21 +96,84 @@ TEST_F(HostBindingsTest, FullScreenAndTheScreenshotFromThePad) {
     EXPECT_EQ(entries(), "");
 }
 
+// A held game key is held while any of its holders is: keys of the
+// keyboard and the pad's inputs alike, whichever comes up first.
+TEST_F(HostBindingsTest, AHeldGameKeyCountsItsHoldersAcrossDevices) {
+    host.console().input_context.store(InputContext::kFight);
+    constexpr int32_t kLeftCode = 0x4B00;
+    auto left_held = [this] { return host.keyboard().held(kLeftCode); };
+    // The pad's X holds Left; the keyboard's Left taps it: Left stays down,
+    // and keeps repeating.
+    host.route_pad(holding({PadInput::kX}), 0);
+    host.route(HostEvent::key_down(sdl_key::kLeft, 0, false), 100);
+    host.route(HostEvent::key_up(sdl_key::kLeft), 150);
+    EXPECT_TRUE(left_held());
+    entries();
+    host.repeat_keys(700);
+    EXPECT_EQ(entries(), "0/75");
+    host.route_pad(holding({}), 800);
+    EXPECT_FALSE(left_held());
+    // The other way round, and two pad inputs on one key: up with the last.
+    host.route(HostEvent::key_down(sdl_key::kLeft, 0, false), 1000);
+    host.route_pad(holding({PadInput::kDpadLeft, PadInput::kLeftStickLeft}), 1000);
+    host.route_pad(holding({PadInput::kLeftStickLeft}), 1100);
+    host.route(HostEvent::key_up(sdl_key::kLeft), 1200);
+    EXPECT_TRUE(left_held());
+    host.route_pad(holding({}), 1300);
+    EXPECT_FALSE(left_held());
+    EXPECT_EQ(entries(), "0/75");
+    EXPECT_TRUE(host.keyboard().held_keys().empty());
+}
+
+// At a typed prompt the layout types, whatever is bound; on the screens
+// that read game keys the bindings hold.
+TEST_F(HostBindingsTest, AtATypedPromptTheLayoutTypesWhateverIsBound) {
+    Bindings bindings = Bindings::defaults();
+    bindings.set(GameKey::kLeft, {BoundInput::key('a')});
+    host.set_bindings(bindings);
+    auto type = [this](int key, uint32_t text, int place) {
+        host.route(HostEvent::key_down(key, text, false, place), 0);
+        host.route(HostEvent::key_up(key), 0);
+    };
+    host.console().input_context.store(InputContext::kTypingText);
+    type('a', 'a', 'a');
+    type('1', '&', '1');  // the 1 key of a French keyboard
+    EXPECT_EQ(entries(), "97/30 38/8");
+    host.console().input_context.store(InputContext::kCreation);
+    type('a', 'a', 'a');
+    type('1', '&', '1');
+    EXPECT_EQ(entries(), "0/75 49/2");
+}
+
 }  // namespace
 
 namespace {
 
 TEST_F(HostBindingsTest, TwoEventPassesAfterAKeyRefreshAsWell) {
-    EXPECT_FALSE(host.take_refresh_soon());
-    host.route(HostEvent::key_down(sdl_key::kDown, 0, false), 0);
-    host.route(HostEvent::key_up(sdl_key::kDown), 0);
-    EXPECT_TRUE(host.take_refresh_soon());
-    EXPECT_TRUE(host.take_refresh_soon());
-    EXPECT_FALSE(host.take_refresh_soon());
+    QueuedPlatform platform;
+    // The refreshes of n passes.
+    auto refreshes = [this, &platform](int passes) {
+        const uint32_t before = host.display()->frame_counter();
+        for (int pass = 0; pass < passes; ++pass) {
+            host.pass(platform);
+        }
+        return host.display()->frame_counter() - before;
+    };
+    EXPECT_EQ(refreshes(8), 4u);  // every other pass
+    platform.events = {HostEvent::key_down(sdl_key::kDown, 0, false),
+                       HostEvent::key_up(sdl_key::kDown)};
+    // Refresh, events (the key), refresh, events and refresh, refresh, events
+    // and refresh, then every other pass again.
+    EXPECT_EQ(refreshes(8), 6u);
+    EXPECT_EQ(refreshes(8), 4u);
     // A release, a resize or a click is no key for the game.
-    host.route(HostEvent::key_up(sdl_key::kDown), 0);
-    host.route(HostEvent::resize(800, 600), 0);
-    EXPECT_FALSE(host.take_refresh_soon());
+    platform.events = {HostEvent::key_up(sdl_key::kDown), HostEvent::resize(800, 600),
+                       HostEvent::click(1, 1)};
+    EXPECT_EQ(refreshes(8), 4u);
+    // The full-screen key changes the window: the refreshes soon after show it.
+    platform.events = {HostEvent::key_down(sdl_key::kReturn, 13, true),
+                       HostEvent::key_up(sdl_key::kReturn)};
+    EXPECT_EQ(refreshes(8), 6u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "host/headless.h"
 #include "support/blank_window.h"
+#include "support/queued_platform.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class HostTest : public ::testing::Test {
             return host.console().dialogs.ask_yes_no("Error", "Retry?");
         });
         while (!host.dialogs().is_open()) {
-            host.begin_pass(0);
+            host.pass(platform);
             std::this_thread::yield();
         }
         return answer;
@@ -37,6 +38,7 @@ class HostTest : public ::testing::Test {
 
     HeadlessClock clock;
     BlankWindow window;
+    QueuedPlatform platform;
     Host host;
     int screenshots = 0;
 };
@@ -63,7 +65,8 @@ TEST_F(HostTest, WhileADialogIsOpenItsKeysAnswerItAndReachNoKeyBuffer) {
     EXPECT_TRUE(host.keyboard().held_keys().empty());
 
     // Alt+Enter, with Alt as the key event gives it, is the full-screen key
-    // and no answer, though no Alt key event came before it.
+    // and no answer, though no Alt key event came before it (its Alt was
+    // down before the window had the keyboard).
     const int32_t presses = host.console().flags.full_screen_presses.load();
     host.route(HostEvent::key_down(sdl_key::kReturn, 13, true), 0);
     EXPECT_TRUE(host.dialogs().is_open());

@@ -11,20 +11,26 @@ namespace {
 
 using P = PadInput;
 
-// Events as short words: "+273" a key down, "-273" its release, "+97'a'"
-// with its character, "+13A" with Alt.
-std::string words(const std::vector<HostEvent>& events) {
+// Changes as short words: "+273" a key down, "-273" its release, "+97'a'"
+// with its character, "F" full screen, "S" the screenshot.
+std::string words(const std::vector<PadKeyChange>& changes) {
     std::string text;
-    for (const HostEvent& event : events) {
+    for (const PadKeyChange& change : changes) {
         if (!text.empty()) {
             text += ' ';
         }
-        text += (event.kind == HostEvent::Kind::kKeyDown ? "+" : "-") + std::to_string(event.key);
-        if (event.kind == HostEvent::Kind::kKeyDown && event.text >= 32 && event.text < 127) {
-            text += "'" + std::string(1, static_cast<char>(event.text)) + "'";
+        const KeyAction& action = change.action;
+        if (action.kind == KeyAction::Kind::kFullScreen) {
+            text += "F";
+            continue;
         }
-        if (event.alt) {
-            text += "A";
+        if (action.kind == KeyAction::Kind::kScreenshot) {
+            text += "S";
+            continue;
+        }
+        text += (change.down ? "+" : "-") + std::to_string(action.key);
+        if (change.down && action.text >= 32 && action.text < 127) {
+            text += "'" + std::string(1, static_cast<char>(action.text)) + "'";
         }
     }
     return text;
@@ -68,11 +74,11 @@ TEST(PadKeys, PadInputsPressAndReleaseTheKeysOfTheirScreen) {
           {{P::kY}, "-" + kRight + " -" + kLeft + " +" + kUp},
           {{P::kA}, "-" + kUp + " +" + kDown},
           {{}, "-" + kDown}}},
-        {"fight: D-pad and stick on one key: down once, up with the last",
+        {"fight: D-pad and stick on one key: two holders (the host counts them)",
          InputContext::kFight,
          {{{P::kDpadLeft}, "+" + kLeft},
-          {{P::kDpadLeft, P::kLeftStickLeft}, ""},
-          {{P::kLeftStickLeft}, ""},
+          {{P::kDpadLeft, P::kLeftStickLeft}, "+" + kLeft},
+          {{P::kLeftStickLeft}, "-" + kLeft},
           {{}, "-" + kLeft}}},
         {"fight: Start is Enter, Back is Pause, Guide nothing",
          InputContext::kFight,
@@ -140,8 +146,8 @@ TEST(PadKeys, AReleasedPadReleasesEveryKeyItHolds) {
     const Bindings bindings = Bindings::defaults();
     EXPECT_EQ(words(pad.update(holding({P::kDpadLeft, P::kLeftStickLeft, P::kY}),
                                InputContext::kFight, bindings)),
-              "+" + kUp + " +" + kLeft);
-    EXPECT_EQ(words(pad.release_all()), "-" + kUp + " -" + kLeft);
+              "+" + kUp + " +" + kLeft + " +" + kLeft);
+    EXPECT_EQ(words(pad.release_all()), "-" + kUp + " -" + kLeft + " -" + kLeft);
     EXPECT_EQ(words(pad.release_all()), "");
     // Held again after it came back, the same inputs press their keys again.
     EXPECT_EQ(words(pad.update(holding({P::kY}), InputContext::kFight, bindings)), "+" + kUp);
@@ -154,8 +160,9 @@ TEST(PadKeys, RebindingsHoldInTheFight) {
     PadKeys pad;
     EXPECT_EQ(words(pad.update(holding({P::kA}), InputContext::kFight, bindings)), "+" + kRight);
     EXPECT_EQ(words(pad.update(holding({}), InputContext::kFight, bindings)), "-" + kRight);
-    // Full screen holds on every screen.
-    EXPECT_EQ(words(pad.update(holding({P::kGuide}), InputContext::kMenu, bindings)), "+13A");
+    // Full screen holds on every screen, and has no release.
+    EXPECT_EQ(words(pad.update(holding({P::kGuide}), InputContext::kMenu, bindings)), "F");
+    EXPECT_EQ(words(pad.update(holding({}), InputContext::kMenu, bindings)), "");
 }
 
 TEST(PadKeys, SticksAndTriggersGoDownPastTheDeadZoneAndUpBelowIt) {

@@ -70,6 +70,47 @@ TEST_F(EndProgramTest, OnlyAKeyWithAnEntryAfterTheMessageEndsTheProgram) {
     EXPECT_TRUE(console.keys.empty());
 }
 
+// A key pressed the moment the message is on the page ends the program,
+// however many keys were typed before and however soon it comes: only the
+// keys waiting before the message are thrown away.
+TEST(EndProgram, AKeyPressedAsSoonAsTheMessageIsUpIsNeverLost) {
+    for (int typed_before = 0; typed_before <= 14; ++typed_before) {
+        for (int turn = 1; turn <= 3; ++turn) {
+            SCOPED_TRACE("keys typed before " + std::to_string(typed_before) +
+                         ", the key at turn " + std::to_string(turn));
+            HeadlessClock clock;
+            HeadlessDialogs dialogs;
+            Console console{clock, dialogs};
+            Keyboard keyboard{console};
+            console.screen.set_screen_mode(12, 0, 0, 0, 1);
+            for (int key = 0; key < typed_before; ++key) {
+                keyboard.key_down('a' + key, static_cast<uint32_t>('a' + key));
+                keyboard.key_up('a' + key);
+            }
+            // The host's side: it sees the message's first letter on the
+            // page and presses a key after `turn` of the program's yields.
+            int turns_seen = 0;
+            int waited = 0;
+            clock.on_delay = [&] {
+                if (console.flags.exit_requested.load() != 0 || ++waited > 1000) {
+                    console.flags.stop_ordered.store(1);
+                }
+                auto guard = console.screen.lock();
+                const ScreenPage& page = *console.screen.display();
+                const bool message_up = page.pixel(1, 29 * 16 + 8) != page.background ||
+                                        page.pixel(2, 29 * 16 + 8) != page.background;
+                if (message_up && ++turns_seen == turn) {
+                    keyboard.key_down('x', 'x');
+                    keyboard.key_up('x');
+                }
+            };
+            EXPECT_THROW(end_program(console), ProgramStopped);
+            EXPECT_GE(turns_seen, turn);
+            EXPECT_EQ(console.flags.exit_requested.load(), 1) << "the key was lost";
+        }
+    }
+}
+
 TEST_F(EndProgramTest, MessageStandsAtColumnOneOfTheLastRow) {
     clock.on_delay = [&] {
         host_answers_exit_request();

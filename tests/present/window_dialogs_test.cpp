@@ -29,7 +29,11 @@ TEST(DialogKeys, AnswersByKey) {
         {&kError, sdl_key::kReturn, 13, false, true},
         {&kError, sdl_key::kKeypadEnter, 13, false, true},
         {&kError, sdl_key::kEscape, 27, false, false},
-        {&kError, sdl_key::kReturn, 13, true, std::nullopt},  // Alt+Enter is full screen
+        // With Alt held a key answers nothing (the full-screen key never
+        // reaches the dialog: the host takes it first).
+        {&kError, sdl_key::kReturn, 13, true, std::nullopt},
+        {&kError, sdl_key::kKeypadEnter, 13, true, std::nullopt},
+        {&kError, 'y', 'y', true, std::nullopt},
         {&kError, 'a', 'a', false, std::nullopt},
         {&kError, sdl_key::kLeftShift, 0, false, std::nullopt},
         {&kError, sdl_key::kSpace, ' ', false, std::nullopt},

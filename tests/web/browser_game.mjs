@@ -40,14 +40,14 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Chromium wants them to give a key event its default actions.
 const KEY_CODES = {
   Enter: 13, Backspace: 8, Tab: 9, Escape: 27, Space: 32, ArrowLeft: 37, ArrowUp: 38,
-  ArrowRight: 39, ArrowDown: 40, Pause: 19, F3: 114, F5: 116, ShiftLeft: 16, ShiftRight: 16,
+  ArrowRight: 39, ArrowDown: 40, Pause: 19, F1: 112, F3: 114, F5: 116, ShiftLeft: 16, ShiftRight: 16,
   ControlLeft: 17, AltLeft: 18, AltRight: 18,
 };
 const NAMED = {
   Enter: ["Enter", "\r"], Backspace: ["Backspace", ""], Tab: ["Tab", ""], Escape: ["Escape", ""],
   Space: [" ", " "], ArrowLeft: ["ArrowLeft", ""], ArrowUp: ["ArrowUp", ""],
   ArrowRight: ["ArrowRight", ""], ArrowDown: ["ArrowDown", ""], Pause: ["Pause", ""],
-  F3: ["F3", ""], ShiftLeft: ["Shift", ""], AltRight: ["AltGraph", ""],
+  F1: ["F1", ""], F3: ["F3", ""], ShiftLeft: ["Shift", ""], AltRight: ["AltGraph", ""],
 };
 
 // Modifier bits of Input.dispatchKeyEvent.

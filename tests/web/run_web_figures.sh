@@ -7,7 +7,9 @@
 # prints web_figures.mjs's figures (first frame, bytes of a first visit, the
 # pacer's 10 ms sleep, a round's processor use at factor 2); then, given the
 # desktop program, its processor use in a round at the same size
-# (desktop_round_cpu.py, under Xvfb).
+# (desktop_round_cpu.py, under Xvfb), and the time from a key to the first
+# pixel it changes, in the browser and on the desktop by turns in each of
+# three runs (bench/input_latency.py --browser; about four minutes).
 set -euo pipefail
 
 desktop=""
@@ -20,4 +22,6 @@ source "$(dirname "$0")/serve_site.sh"
 node "$here/web_figures.mjs" "$url" "$@"
 if [ -n "$desktop" ]; then
     python3 "$here/desktop_round_cpu.py" "$desktop" 3
+    python3 "$repo/bench/input_latency.py" "$desktop" --keyboard-only --presses 40 --runs 3 \
+        --browser "$url"
 fi

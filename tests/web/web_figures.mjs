@@ -3,8 +3,11 @@
 // transfers, the pacer's 10 ms sleep in the browser, and the processor use
 // of the whole browser during a round at factor 2 with what the refresh puts
 // on the canvas. Each is measured several times; the spread is printed.
+// With --key-to-pixel N, only the time from a key to the first pixel it
+// changes, N presses (bench/input_latency.py runs it beside the desktop's).
 //
 // Usage: node web_figures.mjs SITE_URL [--screenshot FILE] [--repeat N]
+//        node web_figures.mjs SITE_URL --key-to-pixel N
 import fs from "node:fs";
 import puppeteer from "puppeteer-core";
 
@@ -156,13 +159,89 @@ async function roundAtFactor2(browser, url, reader, repeat, screenshot) {
   await context.close();
 }
 
+// From a key to the first pixel it changes on the canvas, as
+// bench/input_latency.py measures the desktop's: in the fight at difficulty
+// 7, Down (the block) makes the page pixel (240, 400) glove-coloured. The
+// key's time is its keydown event's, the pixel's the moment the put that
+// changed it returned, both on the page's clock; the put is watched by the
+// page's own putImageData, wrapped before the program starts.
+async function keyToPixel(browser, url, reader, presses) {
+  const { context, page, game } = await newGame(browser, url, reader,
+    { width: 640, height: 480, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(() => {
+    const probe = [240, 400];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    window.latency = { armed: false, keyAt: 0, seenAt: 0, rest: null };
+    window.addEventListener("keydown", (event) => {
+      if (event.code === "ArrowDown" && !event.repeat) {
+        window.latency.keyAt = event.timeStamp;
+        window.latency.seenAt = 0;
+        window.latency.armed = true;
+      }
+    }, true);
+    CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...rest) {
+      put.call(this, image, x, y, ...rest);
+      const l = window.latency;
+      if (!l.armed || probe[0] < x || probe[0] >= x + image.width || probe[1] < y ||
+          probe[1] >= y + image.height) {
+        return;
+      }
+      const pixel = this.getImageData(probe[0], probe[1], 1, 1).data.join(",");
+      if (pixel !== l.rest) {
+        l.seenAt = performance.now();
+        l.armed = false;
+      }
+    };
+  });
+  await game.open();
+  await reachMenu(game, "7");
+  await game.keys.tap("Enter");
+  await game.waitRow(1, "AND THE MAIN EVENT.....", 10000, 1);
+  await game.keys.tap("Space");
+  await game.waitUntil((s) => s.rowText(1).slice(35, 41) === "HEALTH", "the fight", 10000);
+  await sleep(500);
+  const probePixel = () => page.evaluate(() => document.getElementById("screen")
+    .getContext("2d").getImageData(240, 400, 1, 1).data.join(","));
+  const rest = await probePixel();
+  await page.evaluate((value) => { window.latency.rest = value; }, rest);
+  const times = [];
+  let misses = 0;
+  for (let press = 0; press < presses; press++) {
+    await sleep(Math.random() * 40);
+    const started = Date.now();
+    await game.keys.event("rawKeyDown", "ArrowDown", "ArrowDown", "", 0);
+    let seen = 0;
+    while (!seen && Date.now() - started < 500) {
+      await sleep(2);
+      seen = await page.evaluate(() => window.latency.seenAt &&
+        window.latency.seenAt - window.latency.keyAt);
+    }
+    await game.keys.event("keyUp", "ArrowDown", "ArrowDown", "", 0);
+    await page.evaluate(() => { window.latency.armed = false; });
+    if (seen) times.push(seen); else misses++;
+    // The block runs half a second; then the glove is back at rest for a
+    // few frames (a frame drawn half way can show the pixel at rest).
+    await sleep(Math.max(0, started + 600 - Date.now()));
+    let steady = 0;
+    const deadline = Date.now() + 2000;
+    while (steady < 4 && Date.now() < deadline) {
+      steady = (await probePixel()) === rest ? steady + 1 : 0;
+      await sleep(20);
+    }
+  }
+  await context.close();
+  if (misses) console.log(`  ${misses} presses changed nothing within 0.5 s`);
+  console.log(`key to pixel in the browser, ms: ${times.map((t) => t.toFixed(2)).join(" ")}`);
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const url = args[0];
-  let screenshot = null, repeat = 5;
+  let screenshot = null, repeat = 5, keyPresses = 0;
   for (let i = 1; i < args.length; i++) {
     if (args[i] === "--screenshot") screenshot = args[++i];
     else if (args[i] === "--repeat") repeat = Number(args[++i]);
+    else if (args[i] === "--key-to-pixel") keyPresses = Number(args[++i]);
   }
   const reader = new ScreenReader(REPO);
   const browser = await puppeteer.launch({
@@ -170,6 +249,10 @@ async function main() {
     args: ["--no-sandbox", "--mute-audio"],
   });
   try {
+    if (keyPresses) {
+      await keyToPixel(browser, url, reader, keyPresses);
+      return;
+    }
     await firstFrames(browser, url, reader, repeat);
     await paceFigures(browser, url, reader, repeat);
     await roundAtFactor2(browser, url, reader, 3, screenshot);

@@ -203,6 +203,135 @@ webTest("created_boxer_named_on_german_and_french_layouts", FACTOR_1, async (t, 
   check(main.rowText(2).trimEnd() === "ZYÜ-AZMQ", `the name on the main event: ${main.rowText(2)}`);
 });
 
+// The French keyboard's digit row unshifted, as it types: at the typed
+// prompts the layout's characters, on the points screen the digits of the
+// keys' places, as on the desktop.
+webTest("french_digit_row_types_its_own_at_prompts_and_counts_points_by_place", FACTOR_1,
+  async (t, game) => {
+    const typedLine = (shot, row) => shot.rowText(row).replace("█", " ").trimEnd();
+    await reachDifficulty(game);
+    await game.keys.typeOn([["Digit1", "&", false]]);
+    await game.waitUntil((s) => typedLine(s, 7) === "&", "& at the difficulty");
+    await game.keys.tap("Backspace");
+    await game.keys.typeOn([FRENCH["1"]]);
+    await game.waitUntil((s) => typedLine(s, 7) === "1", "1 at the difficulty");
+    await game.keys.tap("Enter");
+    await game.waitRow(8, "6)CREATE", 10000, 1);
+    await game.keys.tap("ArrowUp", "Enter");
+    await game.waitRow(1, "NAME-? ", 10000, 1);
+    await game.keys.typeOn([["Digit1", "&", false], ["Digit2", "é", false]]);
+    await game.waitUntil((s) => typedLine(s, 1) === "NAME-? &é", "&é at the name prompt");
+    await game.keys.tap("Enter");
+    await game.waitRow(1, "POINTS LEFT- 200 ", 10000, 1);
+    await game.keys.typeOn([["Digit1", "&", false]]);
+    await game.waitRow(1, "POINTS LEFT- 199 ", 10000, 1);
+    await game.keys.typeOn([["Digit0", "à", false]]);
+    const main = await game.waitRow(1, "AND THE MAIN EVENT.....", 10000, 1);
+    check(main.rowText(2).trimEnd() === "&é", `the name on the main event: ${main.rowText(2)}`);
+  });
+
+// A letter bound to a punch types itself at the name prompt.
+webTest("a_letter_bound_to_a_punch_still_types_at_the_prompt", FACTOR_1, async (t, game) => {
+  await game.page.evaluateOnNewDocument(() => {
+    localStorage.setItem("boxing.conf", "bind.left = Left, A\n");
+  });
+  await game.open();
+  await reachMenu(game, "1");
+  await game.keys.tap("ArrowUp", "Enter");
+  await game.waitRow(1, "NAME-? ", 10000, 1);
+  await game.keys.type("Davina");
+  await game.waitUntil((s) => s.rowText(1).replace("█", " ").trimEnd() === "NAME-? Davina",
+    "Davina at the name prompt");
+}, { noStart: true });
+
+// Alt+Enter goes the keyboard's way: with Alt held from before, its Enter
+// ends a Pause (and does nothing else) and ends a wait for a key.
+webTest("alt_enter_ends_a_pause_and_a_wait_for_a_key", FACTOR_1, async (t, game) => {
+  const fullScreen = () => game.page.evaluate(() => document.fullscreenElement !== null);
+  const altEnter = () => game.keys.press("Enter", "Enter", "\r", ALT);
+  await reachMenu(game, "1");
+  await game.keys.tap("Enter");
+  await game.waitUntil((s) => s.rowText(1).slice(35, 41) === "HEALTH", "the fight", 10000);
+  await game.keys.event("rawKeyDown", "AltLeft", "Alt", "", ALT);
+  await game.keys.press("Pause", "Pause", "", ALT);
+  await sleep(300);
+  const before = clockText(await game.shot());
+  await sleep(1500);
+  check(clockText(await game.shot()) === before, "the clock moved while paused");
+  await altEnter();
+  await game.waitUntil((s) => clockText(s) !== before, "the clock after the pause", 4000);
+  check(!(await fullScreen()), "the key that ended the pause went to full screen");
+  await game.keys.event("keyUp", "AltLeft", "Alt", "", 0);
+  await game.keys.event("rawKeyDown", "ControlLeft", "Control", "", CTRL);
+  await game.keys.press("Pause", "Cancel", "", CTRL);
+  await game.keys.event("keyUp", "ControlLeft", "Control", "", 0);
+  await game.ended(5000);
+  // A round break waits for two keys: two Alt+Enters with Alt held.
+  await game.open();
+  await reachMenu(game, "0");
+  await game.keys.tap("Enter");
+  await game.waitRow(2, "PUNCHES-", 10000, 1);
+  await game.keys.event("rawKeyDown", "AltLeft", "Alt", "", ALT);
+  await altEnter();
+  await sleep(150);
+  await altEnter();
+  await game.keys.event("keyUp", "AltLeft", "Alt", "", 0);
+  await game.waitRow(13, "ROUND 2", 4000, 37);
+});
+
+// Alt with the keypad's Enter is that key with Alt: no full screen, and no
+// Enter for the menu.
+webTest("alt_with_the_keypad_enter_is_no_full_screen", FACTOR_1, async (t, game) => {
+  await reachMenu(game, "1");
+  await game.keys.event("rawKeyDown", "AltLeft", "Alt", "", ALT);
+  await game.keys.press("NumpadEnter", "Enter", "\r", ALT);
+  await game.keys.event("keyUp", "AltLeft", "Alt", "", 0);
+  await sleep(500);
+  check(!(await game.page.evaluate(() => document.fullscreenElement !== null)),
+    "Alt with the keypad's Enter went to full screen");
+  check((await game.shot()).rowText(1).startsWith("CHOOSE A PLAYER-"), "the menu took an Enter");
+});
+
+// On the controls screen Alt is refused and the key left of Z of a
+// European keyboard is bound by its name, kept in the page's storage.
+webTest("controls_screen_refuses_alt_and_names_the_key_left_of_z", FACTOR_1, async (t, game) => {
+  await reachDifficulty(game);
+  await game.keys.tap("F1");
+  await sleep(300);
+  await game.keys.tap("Enter");
+  await sleep(200);
+  await game.keys.event("rawKeyDown", "AltLeft", "Alt", "", ALT);
+  await game.keys.event("keyUp", "AltLeft", "Alt", "", 0);
+  await sleep(200);
+  await game.keys.press("IntlBackslash", "<", "<");
+  await sleep(200);
+  await game.keys.tap("Escape");
+  await sleep(300);
+  const stored = await game.page.evaluate(() => localStorage.getItem("boxing.conf")) || "";
+  check(stored.includes("bind.left = Left, Pad.DpadLeft, Pad.LeftStickLeft, Pad.X, " +
+    "Pad.LeftShoulder, IntlBackslash\n") && !stored.includes("Key"),
+  `the bindings kept: ${stored}`);
+});
+
+// Bind lines that take the keyboard's last Enter are told and skipped: the
+// keypad's Enter still confirms the prompt and the menus.
+webTest("bind_lines_that_leave_no_enter_are_skipped", FACTOR_1, async (t, game) => {
+  await game.page.evaluateOnNewDocument(() => {
+    localStorage.setItem("boxing.conf", "bind.fullscreen = Enter\nbind.enter =\n");
+  });
+  const warnings = [];
+  game.page.on("console", (message) => warnings.push(message.text()));
+  await game.open();
+  await reachDifficulty(game);
+  check(warnings.some((line) => line.startsWith("localStorage boxing.conf:2:") &&
+    line.includes("without a key of the keyboard")), `no word of the line: ${warnings.join(" | ")}`);
+  await game.keys.type("1");
+  await game.keys.press("NumpadEnter", "Enter", "\r");
+  await game.waitRow(8, "6)CREATE", 10000, 1);
+  await game.keys.press("NumpadEnter", "Enter", "\r");
+  await game.waitRow(1, "AND THE MAIN EVENT.....", 10000, 1);
+}, { noStart: true });
+
 // Viewports in CSS pixels and their device pixel ratio, and where the
 // picture goes on the canvas, which covers the viewport in device pixels.
 const FITS = [

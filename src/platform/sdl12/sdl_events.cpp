@@ -14,10 +14,30 @@ using std::string_view_literals::operator""sv;
 constexpr int kFirstPlace = 10;
 constexpr std::string_view kUsKeysFromPlace10 =
     "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./"sv;
+// The key left of Z on a European keyboard.
+constexpr int kLeftOfZScancode = 94;
+
+// sdl12-compat gives Ctrl with Enter and with Tab their plain characters;
+// the keyboard's rules have them as SDL 1.2 gave them, Ctrl+Enter as 10 (the
+// line feed, which typed input ignores) and Ctrl+Tab with none (so that
+// neither reads as Ctrl+M or Ctrl+I, a typed Enter or Tab).
+uint32_t text_of(const SDL_keysym& key) {
+    const bool ctrl_alone = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
+    if (ctrl_alone && key.sym == SDLK_RETURN && key.unicode == 13) {
+        return 10;
+    }
+    if (ctrl_alone && key.sym == SDLK_TAB && key.unicode == 9) {
+        return 0;
+    }
+    return key.unicode;
+}
 
 }  // namespace
 
 int us_key_at(int scancode, int key) {
+    if (scancode == kLeftOfZScancode) {
+        return kPlaceLeftOfZ;
+    }
     const int offset = scancode - kFirstPlace;
     if (offset < 0 || offset >= static_cast<int>(kUsKeysFromPlace10.size())) {
         return key;
@@ -33,7 +53,7 @@ int us_key_at(int scancode, int key) {
 std::optional<HostEvent> translate_sdl_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
-            return HostEvent::key_down(event.key.keysym.sym, event.key.keysym.unicode,
+            return HostEvent::key_down(event.key.keysym.sym, text_of(event.key.keysym),
                                        (event.key.keysym.mod & KMOD_ALT) != 0,
                                        us_key_at(event.key.keysym.scancode, event.key.keysym.sym));
         case SDL_KEYUP:

@@ -110,7 +110,7 @@ int SdlHost::run() {
 
     keep_sdl_on_the_software_path();
     name_the_window_class();
-    SdlPads::choose_controller_layout();
+    pads_.choose_controller_layout();
     if (!start_sdl()) {
         return kSdlInitFailed;
     }
@@ -223,32 +223,17 @@ int SdlHost::timer_thread_entry(void* data) {
 }
 
 void SdlHost::host_loop() {
-    bool odd_pass = false;
     for (;;) {
-        host_.begin_pass(SDL_GetTicks());
         // 15 ms, the vertical-retrace marks of the port emulation (not
         // built), then 1 ms: one sleep of 16 ms, so that the pass wakes once.
         SDL_Delay(16);
         // A stop signal ends the program as closing the window does.
-        if (host_.program_ends() || stop_signals_.received() != 0) {
+        if (stop_signals_.received() != 0 || !host_.pass(*this)) {
             return;
         }
-        odd_pass = !odd_pass;
-        if (odd_pass) {
-            if (!host_.refresh()) {
-                return;
-            }
-            // The X connection exists once the first surface does.
-            if (!watching_display_ && host_.display()->window_width() > 0) {
-                watching_display_ = watch_display_connection(*this);
-            }
-        } else {
-            // Asked before the events of this pass: a key routed now has
-            // had no time to change the picture yet.
-            const bool refresh_too = host_.take_refresh_soon();
-            if (!event_work() || (refresh_too && !host_.refresh())) {
-                return;
-            }
+        // The X connection exists once the first surface does.
+        if (!watching_display_ && host_.display()->window_width() > 0) {
+            watching_display_ = watch_display_connection(*this);
         }
         if (after_pass) {
             after_pass(*this);
@@ -256,19 +241,29 @@ void SdlHost::host_loop() {
     }
 }
 
-bool SdlHost::event_work() {
-    host_.route(sdl_focus_state(), SDL_GetTicks());
-    host_.route(sdl_lock_key_state(), SDL_GetTicks());
+std::optional<HostEvent> SdlHost::next_event() {
+    // Each event pass begins with the window's focus and the lock keys,
+    // which SDL gives as state.
+    switch (events_given_++) {
+        case 0:
+            return sdl_focus_state();
+        case 1:
+            return sdl_lock_key_state();
+        default:
+            break;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        std::optional<HostEvent> translated = translate_sdl_event(event);
-        if (translated && !host_.route(*translated, SDL_GetTicks())) {
-            return false;
+        if (std::optional<HostEvent> translated = translate_sdl_event(event)) {
+            return translated;
         }
     }
-    host_.route_pad(pads_.poll(SDL_GetTicks()), SDL_GetTicks());
-    host_.repeat_keys(SDL_GetTicks());
-    return true;
+    events_given_ = 0;
+    return std::nullopt;
+}
+
+PadHeld SdlHost::pads(uint32_t now) {
+    return pads_.poll(now);
 }
 
 void SdlHost::save_screenshot() {

@@ -7,6 +7,7 @@
 
 #include "desktop/stop_signals.h"
 #include "host/host.h"
+#include "host/host_platform.h"
 #include "host/timed_events.h"
 #include "platform/sdl12/audio_bell.h"
 #include "platform/sdl12/display_loss.h"
@@ -15,10 +16,10 @@
 #include "platform/sdl12/sdl_window.h"
 
 // The process on SDL 1.2: start-up, the program thread and the timer thread,
-// the host loop that owns the window and hands SDL's events to the portable
-// Host, and the shutdown. run() is the whole life of the program on the
-// calling thread, which becomes the host thread.
-class SdlHost : private DisplayLossListener {
+// the host loop of 16 ms passes that calls the portable Host's pass with
+// SDL's events and pads, and the shutdown. run() is the whole life of the
+// program on the calling thread, which becomes the host thread.
+class SdlHost : private DisplayLossListener, private HostPlatform {
   public:
     // Exit codes of the start-up failures.
     static constexpr int kSdlInitFailed = 100;
@@ -70,8 +71,9 @@ class SdlHost : private DisplayLossListener {
     void set_icon_and_caption();
     void make_mouse_pointer();
     void host_loop();
-    // Every waiting event, then key repeat; false when the window was closed.
-    bool event_work();
+    // What the host's event passes take from SDL.
+    std::optional<HostEvent> next_event() override;
+    PadHeld pads(uint32_t now) override;
     void save_screenshot();
     // The stop order, and the program and timer threads' end, waited for
     // at most timeout_ms; true when both ended.
@@ -94,4 +96,6 @@ class SdlHost : private DisplayLossListener {
     SDL_Cursor* mouse_pointer_ = nullptr;
     std::string screenshot_folder_;
     bool watching_display_ = false;
+    // How many events this event pass has had (the first are the states).
+    int events_given_ = 0;
 };

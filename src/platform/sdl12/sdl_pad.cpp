@@ -1,7 +1,10 @@
 #include "platform/sdl12/sdl_pad.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+
+#include "host/terminal_text.h"
 
 namespace {
 
@@ -11,6 +14,10 @@ constexpr Uint8 kHatRight = 2;
 constexpr Uint8 kHatDown = 4;
 constexpr Uint8 kHatLeft = 8;
 
+// The setting by which SDL 1.2 over SDL 2 shows pads in the standard
+// controller's layout; it reads it each time its joystick subsystem starts.
+constexpr const char* kStandardLayout = "SDL12COMPAT_USE_GAME_CONTROLLERS";
+
 bool at_rest(const PadHeld& held) {
     return std::none_of(held.begin(), held.end(), [](bool down) { return down; });
 }
@@ -18,7 +25,8 @@ bool at_rest(const PadHeld& held) {
 }  // namespace
 
 void SdlPads::choose_controller_layout() {
-    setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
+    player_chose_layout_ = std::getenv(kStandardLayout) != nullptr;
+    setenv(kStandardLayout, "1", 0);
 }
 
 SdlPads::~SdlPads() {
@@ -38,10 +46,45 @@ void SdlPads::stop() {
 
 void SdlPads::scan() {
     stop();
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+    const char* chosen = std::getenv(kStandardLayout);
+    const bool standard = chosen == nullptr || std::string(chosen) != "0";
+    if (!open_all()) {
         // No joystick support at all: the keyboard alone, and no more tries.
         failed_ = true;
         return;
+    }
+    // Joysticks as they are (the player's choice) have the default layout.
+    default_layout_ = !standard;
+    if (!pads_.empty() || !standard || player_chose_layout_) {
+        return;
+    }
+    // None with a mapping: the joysticks as they are. The setting is only
+    // ever changed in place here, never added or removed.
+    setenv(kStandardLayout, "0", 1);
+    const bool opened = open_all();
+    setenv(kStandardLayout, "1", 1);
+    if (!opened || pads_.empty()) {
+        stop();
+        return;
+    }
+    default_layout_ = true;
+    for (const Pad& pad : pads_) {
+        const char* found = SDL_JoystickName(SDL_JoystickIndex(pad.joystick));
+        const std::string name = found != nullptr ? found : "";
+        if (std::find(told_.begin(), told_.end(), name) == told_.end()) {
+            told_.push_back(name);
+            std::fprintf(stderr,
+                         "boxing: the joystick \"%s\" has no game-controller mapping: it plays "
+                         "with a default layout; SDL_GAMECONTROLLERCONFIG can give it its own "
+                         "(see boxing(6))\n",
+                         printable(name).c_str());
+        }
+    }
+}
+
+bool SdlPads::open_all() {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+        return false;
     }
     started_ = true;
     // The pads are read each pass; their events would only fill the queue.
@@ -57,18 +100,34 @@ void SdlPads::scan() {
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         started_ = false;
     }
+    return true;
 }
 
-PadReading SdlPads::read(SDL_Joystick* joystick) {
+PadReading SdlPads::read(SDL_Joystick* joystick, bool standard_layout) {
     PadReading reading;
-    const int buttons =
-        std::min(SDL_JoystickNumButtons(joystick), static_cast<int>(PadReading::kButtons));
-    for (int button = 0; button < buttons; ++button) {
-        reading.buttons[static_cast<size_t>(button)] = SDL_JoystickGetButton(joystick, button) != 0;
-    }
-    const int axes = std::min(SDL_JoystickNumAxes(joystick), static_cast<int>(PadReading::kAxes));
-    for (int axis = 0; axis < axes; ++axis) {
-        reading.axes[static_cast<size_t>(axis)] = SDL_JoystickGetAxis(joystick, axis);
+    if (standard_layout) {
+        const int buttons =
+            std::min(SDL_JoystickNumButtons(joystick), static_cast<int>(PadReading::kButtons));
+        for (int button = 0; button < buttons; ++button) {
+            reading.buttons[static_cast<size_t>(button)] =
+                SDL_JoystickGetButton(joystick, button) != 0;
+        }
+        const int axes =
+            std::min(SDL_JoystickNumAxes(joystick), static_cast<int>(PadReading::kAxes));
+        for (int axis = 0; axis < axes; ++axis) {
+            reading.axes[static_cast<size_t>(axis)] = SDL_JoystickGetAxis(joystick, axis);
+        }
+    } else {
+        const int buttons =
+            std::min(SDL_JoystickNumButtons(joystick), static_cast<int>(kDefaultButtons.size()));
+        for (int button = 0; button < buttons; ++button) {
+            reading.buttons[static_cast<size_t>(kDefaultButtons[static_cast<size_t>(button)])] =
+                SDL_JoystickGetButton(joystick, button) != 0;
+        }
+        // The first two axes, as the left stick.
+        for (int axis = 0; axis < std::min(SDL_JoystickNumAxes(joystick), 2); ++axis) {
+            reading.axes[static_cast<size_t>(axis)] = SDL_JoystickGetAxis(joystick, axis);
+        }
     }
     // A pad outside the standard layout may have its D-pad as a hat.
     if (SDL_JoystickNumHats(joystick) > 0) {
@@ -98,7 +157,7 @@ PadHeld SdlPads::poll(uint32_t now) {
     }
     SDL_JoystickUpdate();
     for (Pad& pad : pads_) {
-        pad.held = held_inputs(read(pad.joystick), pad.held);
+        pad.held = held_inputs(read(pad.joystick, !default_layout_), pad.held);
         for (size_t index = 0; index < kPadInputCount; ++index) {
             held[index] = held[index] || pad.held[index];
         }

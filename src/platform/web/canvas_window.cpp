@@ -73,6 +73,19 @@ EM_JS(void, show_canvas_cursor, (bool shown),
       { Module.canvas.style.cursor = shown ? "default" : "none"; });
 // clang-format on
 
+// The page to full screen or back. The host pass that asks comes an
+// animation frame or two after the key, well within the few seconds for
+// which the key's press lets a page ask for full screen.
+// clang-format off
+EM_JS(void, toggle_page_full_screen, (), {
+    if (document.fullscreenElement) {
+        document.exitFullscreen().catch(() => {});
+    } else if (document.documentElement.requestFullscreen) {
+        document.documentElement.requestFullscreen().catch(() => {});
+    }
+});
+// clang-format on
+
 bool CanvasWindow::set_video_mode(const VideoModeRequest& request) {
     width_ = std::max(request.width, 1);
     height_ = std::max(request.height, 1);
@@ -149,4 +162,9 @@ void CanvasWindow::set_colours(const uint32_t* colours, int count) {
 
 void CanvasWindow::show_cursor(bool shown) {
     show_canvas_cursor(shown);
+}
+
+bool CanvasWindow::toggle_own_full_screen() {
+    toggle_page_full_screen();
+    return true;
 }

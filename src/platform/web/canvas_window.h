@@ -21,6 +21,8 @@ class CanvasWindow : public Window {
     void present(const std::vector<ExclusiveRect>& rects) override;
     void set_colours(const uint32_t* colours, int count) override;
     void show_cursor(bool shown) override;
+    // The browser's full screen, for the whole page.
+    bool toggle_own_full_screen() override;
 
     // The surface's pixels as the canvas shows them, RGBA, row after row:
     // what a screenshot of the canvas reads.

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "present/display_layout.h"
 #include "present/page_image.h"
 #include "present/png_encoder.h"
 
@@ -92,8 +91,6 @@ void WebHost::frame(void* host) {
 }
 
 void WebHost::pass() {
-    const uint32_t now = clock_.ticks();
-    host_.begin_pass(now);
     bell_.play_pending();
     if (stopping_) {
         if (program_done_.load()) {
@@ -101,29 +98,26 @@ void WebHost::pass() {
         }
         return;
     }
-    if (host_.program_ends()) {
+    if (!host_.pass(*this)) {
+        // The window closed or the program asked to end: the program thread
+        // stops, and a later frame finishes once it has (the main thread
+        // must not wait for it).
         host_.order_stop();
         stopping_ = true;
-        return;
-    }
-    odd_pass_ = !odd_pass_;
-    if (odd_pass_) {
-        if (!host_.refresh()) {
-            std::fprintf(stderr, "%s\n", host_.failure_message().c_str());
-        }
-    } else {
-        event_pass(now);
     }
 }
 
-void WebHost::event_pass(uint32_t now) {
-    host_.route(HostEvent::lock_keys(caps_lock_, num_lock_), now);
-    std::vector<HostEvent> events;
-    events.swap(events_);
-    for (const HostEvent& event : events) {
-        host_.route(event, now);
+std::optional<HostEvent> WebHost::next_event() {
+    if (events_.empty()) {
+        return std::nullopt;
     }
-    host_.repeat_keys(now);
+    HostEvent event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+PadHeld WebHost::pads(uint32_t) {
+    return {};
 }
 
 void WebHost::finish() {
@@ -138,44 +132,10 @@ void WebHost::finish() {
 
 KeyAnswer WebHost::key_event(bool down, bool repeat, const BrowserKey& key, bool caps_lock,
                              bool num_lock) {
-    caps_lock_ = caps_lock;
-    num_lock_ = num_lock;
-    const std::string place(key.code);
-    std::optional<ProgramKey> translated = translate_browser_key(key);
-    if (!down) {
-        auto held = held_.find(place);
-        if (held == held_.end()) {
-            // Some systems keep Print Screen's press to themselves and let
-            // the page see its release alone.
-            if (translated && translated->key == sdl_key::kPrint) {
-                events_.push_back(HostEvent::key_down(sdl_key::kPrint, 0, key.alt));
-            }
-            return translated ? KeyAnswer::kTaken : KeyAnswer::kLeave;
-        }
-        events_.push_back(HostEvent::key_up(held->second));
-        held_.erase(held);
-        return KeyAnswer::kTaken;
-    }
-    if (!translated) {
-        return KeyAnswer::kLeave;
-    }
-    // The browser's full screen follows the player's gesture at once, in
-    // the key's own event, the only time a page may ask for it.
-    if (is_full_screen_key(translated->key, key.alt)) {
-        return repeat ? KeyAnswer::kTaken : KeyAnswer::kToggleFullScreen;
-    }
-    if (repeat) {
-        return KeyAnswer::kTaken;
-    }
-    held_[place] = translated->key;
-    // Bindings go by the key's place, as a US keyboard has it there.
-    events_.push_back(
-        HostEvent::key_down(translated->key, translated->text, key.alt, us_key_at(key.code)));
-    if (translated->key == 0) {
-        // Text without a key number of its own: there is no key to release.
-        held_.erase(place);
-    }
-    return KeyAnswer::kTaken;
+    std::vector<HostEvent> events;
+    const bool taken = keyboard_.key_event(down, repeat, key, caps_lock, num_lock, events);
+    events_.insert(events_.end(), events.begin(), events.end());
+    return taken ? KeyAnswer::kTaken : KeyAnswer::kLeave;
 }
 
 void WebHost::screenshot() {
@@ -212,10 +172,9 @@ void WebHost::focus(bool on) {
     if (!on) {
         // Keys held while the page loses the keyboard are released
         // elsewhere; the program lets go of them now.
-        for (const auto& [place, key] : held_) {
-            events_.push_back(HostEvent::key_up(key));
-        }
-        held_.clear();
+        std::vector<HostEvent> releases;
+        keyboard_.release_all(releases);
+        events_.insert(events_.end(), releases.begin(), releases.end());
     }
     events_.push_back(HostEvent::focus(on));
 }

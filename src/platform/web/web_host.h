@@ -2,33 +2,32 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
-#include <vector>
 
 #include "console/steady_clock.h"
 #include "host/browser_keys.h"
 #include "host/host.h"
 #include "host/host_event.h"
+#include "host/host_platform.h"
 #include "platform/web/canvas_window.h"
 #include "platform/web/web_bell.h"
 
 // What the page does with a key event after the program has seen it.
 enum class KeyAnswer {
-    kLeave = 0,            // not the program's: the browser's own use stands
-    kTaken = 1,            // the program's: the browser does nothing with it
-    kToggleFullScreen = 2  // Alt+Enter: taken, and the page goes to or leaves full screen
+    kLeave = 0,  // not the program's: the browser's own use stands
+    kTaken = 1,  // the program's: the browser does nothing with it
 };
 
-// The program in a browser tab: the program thread on a worker, and the host
-// passes on the main thread, one per animation frame, each doing what the
-// desktop's host loop does per pass (begin_pass, then the refresh and the
-// events by turns). The page's events arrive between passes on the main
+// The program in a browser tab: the program thread on a worker, and the
+// host's passes on the main thread, one per animation frame, the same pass
+// as the desktop's. The page's events arrive between passes on the main
 // thread and wait for the next event pass, as the desktop's wait in SDL's
 // queue. Main thread only, apart from the program thread's own run.
-class WebHost {
+class WebHost : private HostPlatform {
   public:
     explicit WebHost(ProgramBody body);
     ~WebHost();
@@ -65,8 +64,10 @@ class WebHost {
   private:
     static void frame(void* host);
     void pass();
-    void event_pass(uint32_t now);
     void finish();
+    // What the host's event passes take from the page.
+    std::optional<HostEvent> next_event() override;
+    PadHeld pads(uint32_t now) override;
 
     ProgramBody body_;
     SteadyClock clock_;
@@ -76,12 +77,6 @@ class WebHost {
     std::thread program_thread_;
     std::atomic<bool> program_done_{false};
     bool stopping_ = false;
-    bool odd_pass_ = false;
-    std::vector<HostEvent> events_;
-    bool caps_lock_ = false;
-    bool num_lock_ = false;
-    // The key number each key held now went down with, by its place, so
-    // that its release names the same key whatever the modifiers do
-    // meanwhile.
-    std::unordered_map<std::string, int> held_;
+    BrowserKeyboard keyboard_;
+    std::deque<HostEvent> events_;
 };

@@ -29,12 +29,13 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-void push_key(SDLKey key, uint16_t unicode) {
+void push_key(SDLKey key, uint16_t unicode, SDLMod mod = KMOD_NONE) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = key;
     event.key.keysym.unicode = unicode;
+    event.key.keysym.mod = mod;
     SDL_PushEvent(&event);
     event.type = SDL_KEYUP;
     event.key.state = SDL_RELEASED;
@@ -387,8 +388,9 @@ TEST_F(SdlHostTest, DisplaySettingsTellHowThePlayerLeftTheWindow) {
             SDL_Event alt{};
             alt.type = SDL_KEYDOWN;
             alt.key.keysym.sym = SDLK_LALT;
+            alt.key.keysym.mod = KMOD_LALT;
             SDL_PushEvent(&alt);
-            push_key(SDLK_RETURN, 13);
+            push_key(SDLK_RETURN, 13, KMOD_LALT);
             alt.type = SDL_KEYUP;
             SDL_PushEvent(&alt);
             step = 2;

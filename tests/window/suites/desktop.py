@@ -178,3 +178,57 @@ def restart_after_alt_enter_is_full_screen(t):
     again = t.start(env=env, size=(1024, 768))
     again.close_window()
     again.expect_clean_exit()
+
+
+@suite.case
+def alt_with_the_keypad_enter_is_no_full_screen(t):
+    """Alt with the keypad's Enter is that key with Alt: no full screen and
+    no Enter for the menu. Alt with the main Enter is full screen."""
+    game = t.start()
+    wl.reach_menu(game)
+    game.keys("alt+KP_Enter")
+    time.sleep(0.6)
+    wl.check(game.window_size() == "640x480", f"the window went to {game.window_size()}")
+    wl.check(game.shot().row_text(1).startswith("CHOOSE A PLAYER-"), "the menu took an Enter")
+    game.keys("alt+Return")
+    deadline = time.monotonic() + 5
+    while game.window_size() != "1024x768":
+        wl.check(time.monotonic() < deadline, "Alt+Enter did not go to full screen")
+        time.sleep(0.05)
+    game.close_window()
+    game.expect_clean_exit()
+
+
+@suite.case
+def bad_bind_lines_are_told_escaped_and_the_game_goes_on(t):
+    """Bind lines that name an unknown key (with a terminal escape in it),
+    F1, an empty item, or that take the keyboard's last Enter: each is told
+    once on standard error with its bytes escaped and keeps what the game
+    key had; F1 still opens the controls screen, Enter still confirms."""
+    env = {"HOME": t.path("home"), "XDG_CONFIG_HOME": t.path("config")}
+    os.makedirs(t.path("config", "boxing"))
+    with open(t.path("config", "boxing", "boxing.conf"), "w") as f:
+        f.write("bind.digit3 = \x1b[31mRED\nbind.down = F1, Down\nbind.right = Right,, D\n"
+                "bind.fullscreen = Enter\nbind.enter =\n")
+    game = t.start(env=env)
+    wl.reach_difficulty(game)
+    said = game.stderr_text()
+    wl.check("\x1b" not in said, f"a raw escape on the terminal: {said!r}")
+    for line, words in ((1, "unknown key or button \"\\e[31mRED\""), (2, "F1"),
+                        (3, "empty item"), (4, "Enter moves from bind.enter"),
+                        (5, "without a key of the keyboard")):
+        wl.check(len(re.findall(rf"boxing\.conf:{line}: .*{re.escape(words)}", said)) == 1,
+                 f"line {line} not told once with {words!r}: {said}")
+    game.keys("F1")
+    game.wait_until(lambda s: s.pixel(320, 40) == (0x00, 0x00, 0xAA), "the controls screen")
+    game.keys("Escape")
+    game.wait_until(lambda s: s.pixel(320, 40) != (0x00, 0x00, 0xAA), "the screen to close")
+    # The keypad's Enter is left to confirm the prompt and the menus (the
+    # main Enter is full screen now).
+    game.type("1")
+    game.keys("KP_Enter")
+    game.wait_row(8, "6)CREATE", column=1)
+    game.keys("KP_Enter")
+    game.wait_row(1, "AND THE MAIN EVENT.....", column=1)
+    game.close_window()
+    game.expect_clean_exit()

@@ -35,7 +35,7 @@ YELLOW = 14
 class VirtualPad:
     """The commands file of one game's virtual pad."""
 
-    def __init__(self, executable, plugged=True):
+    def __init__(self, executable, plugged=True, mapped=True):
         self.library = os.path.join(os.path.dirname(os.path.abspath(executable)),
                                     "libvirtual_pad.so")
         check(os.path.exists(self.library),
@@ -44,6 +44,8 @@ class VirtualPad:
         os.close(handle)
         if not plugged:
             self.send("unplugged")
+        elif not mapped:
+            self.send("joystick")
 
     def env(self, executable):
         # A sanitizer's runtime must come first among the preloaded libraries.
@@ -73,8 +75,8 @@ class VirtualPad:
         os.unlink(self.path)
 
 
-def start_with_pad(t, plugged=True):
-    pad = VirtualPad(t.executable, plugged)
+def start_with_pad(t, plugged=True, mapped=True):
+    pad = VirtualPad(t.executable, plugged, mapped)
     game = t.start(env=pad.env(t.executable))
     return game, pad
 
@@ -207,6 +209,52 @@ def pad_plugged_in_mid_round_works_within_two_seconds(t):
         took = time.monotonic() - plugged
         t.figure("plugged-in pad's first punch after, s", took, goal=2.0, limit=2.5)
         pad.hold(X, False)
+        game.close_window()
+        game.wait_exit()
+    finally:
+        pad.remove()
+
+
+@suite.case
+def a_punch_held_on_the_pad_outlasts_a_tap_of_the_keyboard(t):
+    """X held is the left arrow held; a tap of the keyboard's Left meanwhile
+    is one more holder of that key, not its release: the punches go on."""
+    game, pad = start_with_pad(t)
+    try:
+        reach_fight(game)
+        pad.hold(X)
+        game.wait_until(left_arm_shown, "the left punch", timeout=3, interval=0.05)
+        time.sleep(1.2)
+        game.keys("Left")
+        # Past the punch running at the tap, the repeat of X's key starts
+        # the next ones.
+        time.sleep(1.2)
+        game.wait_until(left_arm_shown, "the punches to go on while X is held", timeout=2,
+                        interval=0.05)
+        pad.hold(X, False)
+        game.close_window()
+        game.wait_exit()
+    finally:
+        pad.remove()
+
+
+@suite.case
+def a_joystick_without_a_mapping_plays_with_a_default_layout(t):
+    """A joystick SDL has no game-controller mapping for is named once on
+    standard error and plays: its button 2 is X, the left punch."""
+    game, pad = start_with_pad(t, mapped=False)
+    try:
+        reach_fight(game)
+        said = game.stderr_text()
+        check(said.count("has no game-controller mapping") == 1 and
+              "SDL_GAMECONTROLLERCONFIG" in said, f"standard error: {said!r}")
+        pad.hold(2)
+        game.wait_until(left_arm_shown, "the left punch of its button 2", timeout=3,
+                        interval=0.05)
+        pad.hold(2, False)
+        time.sleep(2.5)  # the pads are looked for again each second at rest
+        check(game.stderr_text().count("has no game-controller mapping") == 1,
+              f"told more than once: {game.stderr_text()!r}")
         game.close_window()
         game.wait_exit()
     finally:

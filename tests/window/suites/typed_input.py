@@ -1,12 +1,14 @@
 """Typed lines as a person may type them: a name longer than the line
-keeps, control characters and Escape, text outside ASCII, and the
-difficulties that the number check takes in odd forms."""
+keeps, control characters and Escape, text outside ASCII, Ctrl+Enter, a
+letter bound to a punch, French and German keyboards, and the difficulties
+that the number check takes in odd forms."""
 
+import os
 import re
 import time
 
 from windowlib import (Suite, TestFailure, check, clock_text, pass_round_break, reach_difficulty,
-                       reach_menu)
+                       reach_fight, reach_menu)
 
 suite = Suite()
 
@@ -111,6 +113,114 @@ def typed_text_outside_ascii(t):
     check(shot.row_text(2).rstrip() == "Réñ", f"name {shot.row_text(2).rstrip()!r}")
     game.close_window()
     game.expect_clean_exit()
+
+
+@suite.case
+def ctrl_enter_is_no_enter_at_the_name_prompt(t):
+    """Ctrl+Enter types a line feed, which typed input ignores: the name
+    stays at the prompt. Ctrl+M is a carriage return, the prompt's Enter."""
+    game = t.start()
+    reach_menu(game)
+    game.keys("Up", "Return")
+    game.wait_row(1, "NAME-? ", column=1)
+    game.type("AB")
+    game.wait_until(lambda s: name_on_prompt(s) == "AB", "AB at the prompt")
+    game.keys("ctrl+Return", "ctrl+KP_Enter")
+    time.sleep(0.5)
+    shot = game.shot()
+    check(shot.row_text(1).startswith("NAME-? AB"), f"Ctrl+Enter took the name: {shot.text(1, 2)}")
+    game.keys("ctrl+m")
+    game.wait_row(1, "POINTS LEFT- 200 ", column=1)
+    game.close_window()
+    game.expect_clean_exit()
+
+
+def left_arm_shown(shot):
+    """The player's left arm, drawn only while the left punch runs."""
+    return shot.colour(240, 470) == 14
+
+
+@suite.case
+def a_letter_bound_to_a_punch_still_types_at_the_prompt(t):
+    """A bound to the left punch: "Davina" at the name prompt is Davina, and
+    in the fight A throws the left punch."""
+    env = {"HOME": t.path("home"), "XDG_CONFIG_HOME": t.path("config")}
+    os.makedirs(t.path("config", "boxing"))
+    with open(t.path("config", "boxing", "boxing.conf"), "w") as f:
+        f.write("bind.left = Left, A\n")
+    game = t.start(env=env)
+    reach_menu(game)
+    game.keys("Up", "Return")
+    game.wait_row(1, "NAME-? ", column=1)
+    game.type("Davina")
+    game.wait_until(lambda s: name_on_prompt(s) == "Davina", "Davina at the prompt")
+    game.close_window()
+    game.expect_clean_exit()
+    again = t.start(env=env)
+    reach_fight(again)
+    again.keys("a")
+    again.wait_until(left_arm_shown, "A's left punch", timeout=3, interval=0.05)
+    again.close_window()
+    again.wait_exit()
+
+
+@suite.case
+def french_keyboard_types_its_own_and_counts_points_by_place(t):
+    """On a French keyboard the typed prompts take what the layout types: the
+    digit row's & at the difficulty (Shift with it for 1), & and é in a
+    name. On the points screen the key where a US keyboard has 1 is 1, and
+    the one where it has 0 is 0."""
+    t.server.set_layout("fr")
+    try:
+        game = t.start()
+        reach_difficulty(game)
+        game.keys("ampersand")
+        game.wait_until(lambda s: s.row_text(7).rstrip("\u2588 ") == "&", "& at the difficulty")
+        game.keys("BackSpace")
+        game.type("1")
+        game.wait_until(lambda s: s.row_text(7).rstrip("\u2588 ") == "1", "1 at the difficulty")
+        game.keys("Return")
+        game.wait_row(8, "6)CREATE", column=1)
+        game.keys("Up", "Return")
+        game.wait_row(1, "NAME-? ", column=1)
+        game.keys("z", "ampersand", "eacute")
+        game.wait_until(lambda s: name_on_prompt(s) == "z&\u00e9", "z&é at the name prompt")
+        game.keys("Return")
+        game.wait_row(1, "POINTS LEFT- 200 ", column=1)
+        game.keys("ampersand")
+        game.wait_row(1, "POINTS LEFT- 199 ", column=1)
+        game.keys("agrave")
+        shot = game.wait_row(1, "AND THE MAIN EVENT.....", column=1)
+        check(shot.row_text(2).rstrip() == "z&\u00e9", f"the name: {shot.row_text(2)!r}")
+        game.close_window()
+        game.expect_clean_exit()
+    finally:
+        t.server.set_layout("us")
+
+
+@suite.case
+def german_keyboard_types_z_and_y_where_they_are(t):
+    """On a German keyboard Z and Y are where that layout has them and the
+    digits unshifted; ß is in the name too."""
+    t.server.set_layout("de")
+    try:
+        game = t.start()
+        reach_difficulty(game)
+        game.type("2")
+        game.keys("Return")
+        game.wait_row(8, "6)CREATE", column=1)
+        game.keys("Up", "Return")
+        game.wait_row(1, "NAME-? ", column=1)
+        game.type("Zy\u00df")
+        game.wait_until(lambda s: name_on_prompt(s) == "Zy\u00df", "Zyß at the name prompt")
+        game.keys("Return")
+        game.wait_row(1, "POINTS LEFT- 200 ", column=1)
+        game.type("2")
+        game.wait_row(1, "POINTS LEFT- 199 ", column=1)
+        game.close_window()
+        game.expect_clean_exit()
+    finally:
+        t.server.set_layout("us")
 
 
 DIFFICULTIES = [

@@ -10,7 +10,10 @@
 //   detach            pull it out
 //   button N 0|1      the standard controller's button N up or down
 //   axis N VALUE      axis N at VALUE (-32768 to 32767)
+//   hat VALUE         the hat at VALUE (SDL's hat bits)
 //   unplugged         start with no pad
+//   joystick          (first line) the pad is a joystick SDL has no mapping
+//                     for: 4 axes, 11 buttons and a hat, numbered as they are
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -36,6 +39,7 @@ struct {
     void (*JoystickClose)(SDL_Joystick*);
     int (*JoystickSetVirtualButton)(SDL_Joystick*, int, Uint8);
     int (*JoystickSetVirtualAxis)(SDL_Joystick*, int, Sint16);
+    int (*JoystickSetVirtualHat)(SDL_Joystick*, int, Uint8);
 } sdl2;
 
 template <typename Function>
@@ -62,18 +66,22 @@ bool find_sdl2() {
            find(library, "SDL_JoystickOpen", sdl2.JoystickOpen) &&
            find(library, "SDL_JoystickClose", sdl2.JoystickClose) &&
            find(library, "SDL_JoystickSetVirtualButton", sdl2.JoystickSetVirtualButton) &&
-           find(library, "SDL_JoystickSetVirtualAxis", sdl2.JoystickSetVirtualAxis);
+           find(library, "SDL_JoystickSetVirtualAxis", sdl2.JoystickSetVirtualAxis) &&
+           find(library, "SDL_JoystickSetVirtualHat", sdl2.JoystickSetVirtualHat);
 }
 
 SDL_Joystick* pad = nullptr;
 int pad_index = -1;
+bool unmapped = false;
 
 void attach() {
     if (pad != nullptr) {
         return;
     }
-    pad_index = sdl2.JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                           SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    pad_index = unmapped ? sdl2.JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 11, 1)
+                         : sdl2.JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                                      SDL_CONTROLLER_AXIS_MAX,
+                                                      SDL_CONTROLLER_BUTTON_MAX, 0);
     if (pad_index < 0) {
         fprintf(stderr, "virtual pad: %s\n", sdl2.GetError());
         return;
@@ -110,6 +118,8 @@ void run_line(const char* line) {
         sdl2.JoystickSetVirtualButton(pad, number, static_cast<Uint8>(value));
     } else if (sscanf(line, "axis %d %d", &number, &value) == 2 && pad != nullptr) {
         sdl2.JoystickSetVirtualAxis(pad, number, static_cast<Sint16>(value));
+    } else if (sscanf(line, "hat %d", &value) == 1 && pad != nullptr) {
+        sdl2.JoystickSetVirtualHat(pad, 0, static_cast<Uint8>(value));
     }
 }
 
@@ -161,6 +171,7 @@ __attribute__((constructor)) static void start_virtual_pad() {
         }
         fclose(file);
     }
+    unmapped = strncmp(first, "joystick", 8) == 0;
     if (strncmp(first, "unplugged", 9) != 0) {
         attach();
     }

@@ -152,6 +152,11 @@ class Game:
     def close_window(self):
         self.server.xlib.close_window(self.window)
 
+    def window_size(self):
+        """The window's size as "WIDTHxHEIGHT" (1024x768 in full screen)."""
+        geometry = self.xdotool("getwindowgeometry", str(self.window))
+        return geometry.split("Geometry:")[1].split()[0] if "Geometry:" in geometry else ""
+
     # -- the screen
 
     def shot(self):

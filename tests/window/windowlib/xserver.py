@@ -100,13 +100,27 @@ class XServer:
                 number += chunk
         self.display = ":" + number.decode().strip()
         self.xlib = Xlib(self.display)
+        self._extra_keys()
+        # On a loaded machine a key's release can come late enough for the
+        # server to repeat the key; the tests press keys, they never hold them.
+        self.xlib.auto_repeat_off()
+
+    def _extra_keys(self):
         # Keys for text outside ASCII: é (in code page 437) and € on the
         # key left of Z on ISO keyboards; Cyrillic я and ñ on the grave key.
         self.xlib.map_keys(94, ["eacute", "EuroSign"])
         self.xlib.map_keys(49, ["Cyrillic_ya", "ntilde"])
-        # On a loaded machine a key's release can come late enough for the
-        # server to repeat the key; the tests press keys, they never hold them.
-        self.xlib.auto_repeat_off()
+
+    def set_layout(self, layout):
+        """The keyboard layout, as setxkbmap sets it ("fr", "de"); "us" is
+        the server's own again, with its extra keys. A program started after
+        this types as the layout has it."""
+        result = subprocess.run(["setxkbmap", "-display", self.display, layout],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise TestFailure(f"setxkbmap {layout}: {result.stderr.strip()}")
+        if layout == "us":
+            self._extra_keys()
 
     def stop(self):
         self.process.terminate()

@@ -109,9 +109,6 @@
     if (answer !== 0) {
       event.preventDefault();
     }
-    if (answer === 2) {
-      toggleFullScreen();
-    }
   }
 
   function onResize() {

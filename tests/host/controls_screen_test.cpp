@@ -17,6 +17,7 @@
 #include "host/headless.h"
 #include "host/host.h"
 #include "support/blank_window.h"
+#include "support/queued_platform.h"
 
 namespace {
 
@@ -273,6 +274,14 @@ TEST(ControlsScreen, TheGameHoldsWhileItIsOpenAndTheNewBindingIsKept) {
     program.join();
 }
 
+// Two passes of the host with nothing from the platform: one of them
+// refreshes the window.
+void pass_twice(Host& host) {
+    QueuedPlatform platform;
+    host.pass(platform);
+    host.pass(platform);
+}
+
 // The look's line, above Restore: Enter (pad: A) switches the look, which
 // the window shows at once, under the screen, and keeps after it closes.
 TEST(ControlsScreen, TheLookLineSwitchesTheWindowsLook) {
@@ -292,14 +301,14 @@ TEST(ControlsScreen, TheLookLineSwitchesTheWindowsLook) {
     }
     EXPECT_TRUE(host.controls().is_open());
     EXPECT_EQ(host.controls().look(), Look::kCrt);
-    host.refresh();
+    pass_twice(host);
     EXPECT_EQ(host.display()->look(), Look::kCrt);
     host.route_pad(holding({}), 10);
     host.route_pad(holding({PadInput::kA}), 20);
     host.route_pad(holding({}), 30);
     host.route_pad(holding({PadInput::kA}), 40);
     host.route(HostEvent::key_down(sdl_key::kEscape, 27, false), 45);
-    host.refresh();
+    pass_twice(host);
     EXPECT_FALSE(host.controls().is_open());
     EXPECT_EQ(host.display()->settings().look, Look::kCrt);
     // Switched and closed within one pass, before any refresh.

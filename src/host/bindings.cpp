@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/keyboard.h"
+#include "host/terminal_text.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ bool BindingsReader::is_binding_key(std::string_view key) {
 std::string BindingsReader::read(std::string_view key, std::string_view value) {
     const std::optional<GameKey> game_key = game_key_named(key.substr(kBindPrefix.size()));
     if (!game_key) {
-        return "unknown game key \"" + std::string(key) + "\"";
+        return "unknown game key \"" + printable(key) + "\"";
     }
     std::string problem;
     auto note = [&problem](const std::string& what) {
@@ -369,7 +370,7 @@ std::string BindingsReader::read(std::string_view key, std::string_view value) {
     };
     const size_t index = static_cast<size_t>(*game_key);
     if (seen_[index]) {
-        note("\"" + std::string(key) + "\" given again: this line holds");
+        note("\"" + printable(key) + "\" given again: this line holds");
     }
     seen_[index] = true;
     std::vector<BoundInput> inputs;
@@ -383,12 +384,12 @@ std::string BindingsReader::read(std::string_view key, std::string_view value) {
         }
         const std::optional<BoundInput> input = input_named(name);
         if (!input) {
-            note("unknown key or button \"" + std::string(name) + "\"");
+            note("unknown key or button \"" + printable(name) + "\"");
             continue;
         }
         const std::optional<GameKey> before = bindings_.bound_to(*input);
         if (before && *before != *game_key && seen_[static_cast<size_t>(*before)]) {
-            note(std::string(name) + " moves from bind." + std::string(game_key_name(*before)));
+            note(printable(name) + " moves from bind." + std::string(game_key_name(*before)));
         }
         if (std::find(inputs.begin(), inputs.end(), *input) == inputs.end()) {
             inputs.push_back(*input);

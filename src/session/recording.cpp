@@ -2,28 +2,27 @@
 // line at a time with every check a replay relies on.
 #include "session/recording.h"
 
+#include <fcntl.h>
+#include <locale.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iomanip>
 #include <limits>
-#include <locale>
-#include <sstream>
-
-#include <sys/stat.h>
 
 #include "host/terminal_text.h"
 
 namespace {
 
 constexpr std::string_view kFormatName = "boxing-recording";
-// Far longer than any line the program writes (a 255-character name in
-// UTF-8 is at most 765 bytes), short enough that no file can make a reader
-// hold more than this of a line.
-constexpr size_t kLongestLine = 4096;
 constexpr size_t kReadBlock = 65536;
 constexpr double kSecondsInADay = 86400;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -53,10 +52,33 @@ bool parse_number(std::string_view text, Number& value) {
     return !text.empty() && problem == std::errc() && stop == end;
 }
 
+// Numbers in the C locale's notation on this thread, whatever locale the
+// process has, for as long as the object lives.
+class CNumbers {
+  public:
+    CNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))) {
+        if (c_ != static_cast<locale_t>(0)) {
+            previous_ = uselocale(c_);
+        }
+    }
+    ~CNumbers() {
+        if (c_ != static_cast<locale_t>(0)) {
+            uselocale(previous_);
+            freelocale(c_);
+        }
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+  private:
+    locale_t c_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
+
 // A decimal number as from_chars reads one (the browser build's library
 // reads no floating-point numbers that way): digits with an optional sign,
 // point and exponent, nothing before or after, in the C locale's notation
-// whatever the locale.
+// whatever the locale; a number beyond a double's range is none.
 bool parse_number(std::string_view text, double& value) {
     std::string_view magnitude = text.starts_with('-') ? text.substr(1) : text;
     std::string lower(magnitude);
@@ -74,28 +96,25 @@ bool parse_number(std::string_view text, double& value) {
         return false;
     }
     const std::string copy(text);
-    std::istringstream in(copy);
-    in.imbue(std::locale::classic());
-    in >> value;
-    return !in.fail() && in.peek() == std::char_traits<char>::eof();
+    const CNumbers c_numbers;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && errno != ERANGE;
 }
 
+// A word of the file in a message, escaped as every text from outside is.
 std::string in_quotes(std::string_view text) {
-    std::string result;
-    result.reserve(text.size() + 2);
-    result.append(1, '\'').append(text).append(1, '\'');
-    return result;
+    return "'" + printable(text) + "'";
 }
 
 // The shortest text with a point that reads back as the same double (a seed
 // is a time of day: no exponent is ever needed).
 std::string number_text(double value) {
-    std::string text;
+    const CNumbers c_numbers;
+    char text[64] = "";
     for (int decimals = 0; decimals <= 17; ++decimals) {
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
-        out << std::fixed << std::setprecision(decimals) << value;
-        text = out.str();
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
         double back = 0;
         if (parse_number(text, back) && back == value) {
             break;
@@ -137,27 +156,58 @@ std::string end_line(const RecordedEnd& end) {
 }
 
 Result<std::unique_ptr<RecordingReader>> RecordingReader::open(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "re");
-    if (file == nullptr) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.is_open()) {
         return Failure{printable(path) + ": cannot be opened: " + std::strerror(errno)};
     }
-    return std::make_unique<RecordingReader>(file, path);
+    return std::make_unique<RecordingReader>(std::move(file), path);
 }
 
-RecordingReader::RecordingReader(std::FILE* file, std::string name)
-    : file_(file), name_(std::move(name)) {}
-
-RecordingReader::~RecordingReader() {
-    std::fclose(file_);
+RecordingReader::RecordingReader(FileDescriptor file, std::string name)
+    : file_(std::move(file)), name_(std::move(name)) {
+    struct stat status {};
+    waits_ =
+        ::fstat(file_.get(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
 bool RecordingReader::regular_file() const {
     struct stat status {};
-    return ::fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
+    return ::fstat(file_.get(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 Failure RecordingReader::failure(const std::string& problem) const {
     return Failure{printable(name_) + ":" + std::to_string(number_) + ": " + problem};
+}
+
+long RecordingReader::fill() {
+    for (;;) {
+        if (stop_ && stop_()) {
+            stopped_ = true;
+            return -1;
+        }
+        // A pipe's or a terminal's bytes are waited for, the stop looked at
+        // all the while; a file's are there.
+        if (waits_) {
+            pollfd ready{file_.get(), POLLIN, 0};
+            const int events = ::poll(&ready, 1, kStopLookMs);
+            if (events == 0 || (events < 0 && errno == EINTR)) {
+                continue;
+            }
+            if (events < 0) {
+                read_error_ = errno;
+                return -1;
+            }
+        }
+        const ssize_t count = ::read(file_.get(), buffer_.data(), buffer_.size());
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (count < 0) {
+            read_error_ = errno;
+            return -1;
+        }
+        return count;
+    }
 }
 
 int RecordingReader::next_byte() {
@@ -165,11 +215,13 @@ int RecordingReader::next_byte() {
         if (buffer_.empty()) {
             buffer_.resize(kReadBlock);
         }
-        buffered_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        const long count = fill();
+        buffered_ = count > 0 ? static_cast<size_t>(count) : 0;
         taken_ = 0;
         if (buffered_ == 0) {
             return EOF;
         }
+        bytes_ += buffered_;
     }
     return static_cast<unsigned char>(buffer_[taken_++]);
 }
@@ -193,6 +245,11 @@ Result<std::optional<std::string>> RecordingReader::read_line() {
             strip_line_end_marks();
             return std::optional<std::string>(line_);
         }
+        if (bytes_ > kMostRecordingBytes) {
+            ++number_;
+            return failure("the file goes on past " + std::to_string(kMostRecordingBytes) +
+                           " bytes, more than any recording holds");
+        }
         if (line_.size() == kLongestLine) {
             ++number_;
             return failure(number_ == 1
@@ -201,8 +258,11 @@ Result<std::optional<std::string>> RecordingReader::read_line() {
         }
         line_ += static_cast<char>(c);
     }
-    if (std::ferror(file_)) {
-        return Failure{printable(name_) + ": cannot be read: " + std::strerror(errno)};
+    if (stopped_) {
+        return Failure{printable(name_) + ": the reading was stopped"};
+    }
+    if (read_error_ != 0) {
+        return Failure{printable(name_) + ": cannot be read: " + std::strerror(read_error_)};
     }
     if (!line_.empty()) {
         ++number_;
@@ -328,7 +388,7 @@ Result<std::optional<RecordingEntry>> RecordingReader::take(std::string_view lin
         return take_end(w);
     }
     if (part_ == Part::kOutcome) {
-        return failure(in_quotes(printable(w[0])) + " after the outcome");
+        return failure(in_quotes(w[0]) + " after the outcome");
     }
     if (w[0] == "seed") {
         return take_seed(w);
@@ -336,7 +396,7 @@ Result<std::optional<RecordingEntry>> RecordingReader::take(std::string_view lin
     if (w[0] == "key" || w[0] == "wait") {
         return take_event(w);
     }
-    return failure("unknown entry " + in_quotes(printable(w[0])));
+    return failure("unknown entry " + in_quotes(w[0]));
 }
 
 Result<std::optional<RecordingEntry>> RecordingReader::take_seed(

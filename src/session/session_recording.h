@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,11 @@ class SessionRecording {
     static constexpr int kBadRecording = ::kBadRecording;
 
     // Creates the file to record into, or reads through the one to replay;
-    // a failure makes the program exit with kBadRecording.
-    MaybeFailure open(const SessionRequest& request);
+    // a failure makes the program exit with kBadRecording, unless stop (the
+    // program's stop signals, looked at while a read waits) cut it short.
+    MaybeFailure open(const SessionRequest& request, std::function<bool()> stop = {});
+    // The stop came while open read: the program ends as at any stop.
+    bool stopped() const { return stopped_; }
     // --replay with --headless: the whole run, with no window and no
     // waiting, and its report.
     bool headless() const { return headless_; }
@@ -58,5 +62,7 @@ class SessionRecording {
     std::unique_ptr<Replayer> replayer_;
     std::optional<size_t> cut_line_;
     std::optional<ReplayVerdict> verdict_;
+    std::function<bool()> stop_;
+    bool stopped_ = false;
     bool headless_ = false;
 };

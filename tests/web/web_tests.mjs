@@ -354,7 +354,7 @@ webTest("bindings_from_local_storage_by_the_keys_place", FACTOR_1, async (t, gam
   game.page.on("console", (message) => warnings.push(message.text()));
   await game.open();
   await reachMenu(game, "1");
-  check(warnings.some((line) => line.startsWith("localStorage boxing.conf:3:")),
+  check(warnings.some((line) => line.startsWith("boxing: localStorage boxing.conf:3:")),
     `no word of the bad line: ${warnings.join(" | ")}`);
   // On a French keyboard that key types Z.
   await game.keys.press("KeyW", "z", "z");

@@ -212,8 +212,8 @@ namespace {
 // key the text lacks added at the end with its comment. Every other line
 // stays as it was.
 std::string with_lines(std::string_view text, const std::vector<SettingLine>& lines,
-                       const std::vector<bool>& to_write) {
-    std::vector<bool> in_text(lines.size(), false);
+                       const std::vector<uint8_t>& to_write) {
+    std::vector<uint8_t> in_text(lines.size(), 0);
     std::string result;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -230,7 +230,7 @@ std::string with_lines(std::string_view text, const std::vector<SettingLine>& li
             }
         }
         if (index < lines.size() && to_write[index]) {
-            in_text[index] = true;
+            in_text[index] = 1;
             result += line_text(lines[index]) + (whole.ends_with('\r') ? "\r" : "");
         } else {
             result += whole;
@@ -269,17 +269,17 @@ const SettingEntry* table_entry(const std::vector<SettingEntry>& table, size_t i
 void SettingsChanges::note(const Settings& before, const Settings& now) {
     const std::vector<SettingLine> old_lines = setting_lines(before);
     const std::vector<SettingLine> new_lines = setting_lines(now);
-    changed_.resize(new_lines.size(), false);
+    changed_.resize(new_lines.size(), 0);
     for (size_t i = 0; i < new_lines.size(); ++i) {
         if (new_lines[i].value != old_lines[i].value) {
-            changed_[i] = true;
+            changed_[i] = 1;
         }
     }
     values_ = now;
 }
 
 bool SettingsChanges::empty() const {
-    return std::find(changed_.begin(), changed_.end(), true) == changed_.end();
+    return std::find(changed_.begin(), changed_.end(), 1) == changed_.end();
 }
 
 void SettingsChanges::clear() {
@@ -313,7 +313,7 @@ std::string merged_settings_text(std::optional<std::string_view> text,
     const Settings current = settings_of_text(*text);
     const std::vector<SettingLine> now = setting_lines(current);
     const std::vector<SettingLine> wanted = setting_lines(changes.applied_to(current));
-    std::vector<bool> to_write(wanted.size(), false);
+    std::vector<uint8_t> to_write(wanted.size(), 0);
     for (size_t i = 0; i < wanted.size(); ++i) {
         to_write[i] = wanted[i].value != now[i].value;
     }
@@ -326,7 +326,7 @@ std::string merged_settings_text(std::optional<std::string_view> text,
         bool more = false;
         for (size_t i = 0; i < wanted.size(); ++i) {
             if (back[i].value != wanted[i].value && !to_write[i]) {
-                to_write[i] = true;
+                to_write[i] = 1;
                 more = true;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,7 +72,9 @@ class SettingsChanges {
 
   private:
     Settings values_;
-    std::vector<bool> changed_;  // by line, in the order the file is written
+    // One flag a line, in the order the file is written (no vector<bool>:
+    // its code costs the browser's download more than the flags save).
+    std::vector<uint8_t> changed_;
 };
 
 // The text of the settings with changes merged in, from the text as it is

@@ -175,8 +175,12 @@ bool RecordingReader::regular_file() const {
     return ::fstat(file_.get(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-Failure RecordingReader::failure(const std::string& problem) const {
-    return Failure{printable(name_) + ":" + std::to_string(number_) + ": " + problem};
+Failure RecordingReader::failure(std::initializer_list<std::string_view> problem) const {
+    std::string text = printable(name_) + ":" + std::to_string(number_) + ": ";
+    for (std::string_view part : problem) {
+        text += part;
+    }
+    return Failure{std::move(text)};
 }
 
 long RecordingReader::fill() {
@@ -247,14 +251,15 @@ Result<std::optional<std::string>> RecordingReader::read_line() {
         }
         if (bytes_ > kMostRecordingBytes) {
             ++number_;
-            return failure("the file goes on past " + std::to_string(kMostRecordingBytes) +
-                           " bytes, more than any recording holds");
+            return failure({"the file goes on past ", std::to_string(kMostRecordingBytes),
+                            " bytes, more than any recording holds"});
         }
         if (line_.size() == kLongestLine) {
             ++number_;
-            return failure(number_ == 1
-                               ? not_a_recording()
-                               : "a line longer than " + std::to_string(kLongestLine) + " bytes");
+            if (number_ == 1) {
+                return failure({not_a_recording()});
+            }
+            return failure({"a line longer than ", std::to_string(kLongestLine), " bytes"});
         }
         line_ += static_cast<char>(c);
     }
@@ -336,35 +341,35 @@ Result<std::optional<RecordingEntry>> RecordingReader::take(std::string_view lin
     if (part_ == Part::kHeader) {
         int version = 0;
         if (w[0] != kFormatName || w.size() != 2 || !parse_number(w[1], version) || version < 1) {
-            return failure(not_a_recording());
+            return failure({not_a_recording()});
         }
         if (version > kRecordingFormatVersion) {
-            return failure("format version " + std::to_string(version) +
-                           " is newer than this program reads (" +
-                           std::to_string(kRecordingFormatVersion) + ")");
+            return failure({"format version ", std::to_string(version),
+                            " is newer than this program reads (",
+                            std::to_string(kRecordingFormatVersion), ")"});
         }
         part_ = Part::kProgram;
         return std::optional<RecordingEntry>();
     }
     if (line.empty()) {
-        return failure("an empty line");
+        return failure({"an empty line"});
     }
     for (char c : line) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
-            return failure("a control character in the line");
+            return failure({"a control character in the line"});
         }
     }
     switch (part_) {
         case Part::kProgram:
             if (w[0] != "program" || w.size() != 2 || w[1].empty()) {
-                return failure("the second line must be 'program VERSION'");
+                return failure({"the second line must be 'program VERSION'"});
             }
             program_version_ = std::string(w[1]);
             part_ = Part::kSeed;
             return std::optional<RecordingEntry>();
         case Part::kAfterEnd:
-            return failure("a line after the end line");
+            return failure({"a line after the end line"});
         case Part::kHeader:
         case Part::kSeed:
         case Part::kEvents:
@@ -373,10 +378,10 @@ Result<std::optional<RecordingEntry>> RecordingReader::take(std::string_view lin
     }
     if (w[0] == "outcome") {
         if (w.size() < 2) {
-            return failure("'outcome' needs its text");
+            return failure({"'outcome' needs its text"});
         }
         if (++outcome_lines_ > kMostOutcomeLines) {
-            return failure("more than " + std::to_string(kMostOutcomeLines) + " outcome lines");
+            return failure({"more than ", std::to_string(kMostOutcomeLines), " outcome lines"});
         }
         part_ = Part::kOutcome;
         RecordingEntry entry;
@@ -388,7 +393,7 @@ Result<std::optional<RecordingEntry>> RecordingReader::take(std::string_view lin
         return take_end(w);
     }
     if (part_ == Part::kOutcome) {
-        return failure(in_quotes(w[0]) + " after the outcome");
+        return failure({in_quotes(w[0]), " after the outcome"});
     }
     if (w[0] == "seed") {
         return take_seed(w);
@@ -396,20 +401,20 @@ Result<std::optional<RecordingEntry>> RecordingReader::take(std::string_view lin
     if (w[0] == "key" || w[0] == "wait") {
         return take_event(w);
     }
-    return failure("unknown entry " + in_quotes(w[0]));
+    return failure({"unknown entry ", in_quotes(w[0])});
 }
 
 Result<std::optional<RecordingEntry>> RecordingReader::take_seed(
     const std::vector<std::string_view>& w) {
     if (part_ != Part::kSeed) {
-        return failure("a second seed");
+        return failure({"a second seed"});
     }
     double seconds = 0;
     if (w.size() != 2 || !parse_number(w[1], seconds)) {
-        return failure("'seed' needs one number");
+        return failure({"'seed' needs one number"});
     }
     if (!(seconds >= 0 && seconds <= kSecondsInADay)) {
-        return failure("seed " + std::string(w[1]) + " is not a time of day in seconds");
+        return failure({"seed ", w[1], " is not a time of day in seconds"});
     }
     seed_ = seconds;
     part_ = Part::kEvents;
@@ -419,18 +424,18 @@ Result<std::optional<RecordingEntry>> RecordingReader::take_seed(
 MaybeFailure RecordingReader::position(std::string_view what, std::string_view step,
                                        std::string_view line, ScriptPosition& at) {
     if (!parse_number(step, at.step)) {
-        return failure("bad step " + in_quotes(step) + " in " + in_quotes(what));
+        return failure({"bad step ", in_quotes(step), " in ", in_quotes(what)});
     }
     if (!parse_number(line, at.line)) {
-        return failure("bad statement number " + in_quotes(line) + " in " + in_quotes(what));
+        return failure({"bad statement number ", in_quotes(line), " in ", in_quotes(what)});
     }
     if (at.step > kLastRecordedStep) {
-        return failure("step " + std::string(step) + " is beyond any game's (" +
-                       std::to_string(kLastRecordedStep) + ")");
+        return failure(
+            {"step ", step, " is beyond any game's (", std::to_string(kLastRecordedStep), ")"});
     }
     if (has_events_ && at.step < last_.step) {
-        return failure("step " + std::string(step) + " comes before the step of an entry above (" +
-                       std::to_string(last_.step) + ")");
+        return failure({"step ", step, " comes before the step of an entry above (",
+                        std::to_string(last_.step), ")"});
     }
     return std::nullopt;
 }
@@ -451,7 +456,7 @@ bool parse_byte(std::string_view text, uint8_t& value) {
 Result<std::optional<RecordingEntry>> RecordingReader::take_event(
     const std::vector<std::string_view>& w) {
     if (part_ != Part::kEvents) {
-        return failure(in_quotes(w[0]) + " before the seed");
+        return failure({in_quotes(w[0]), " before the seed"});
     }
     RecordingEntry entry;
     entry.kind = RecordingEntry::Kind::kEvent;
@@ -459,47 +464,47 @@ Result<std::optional<RecordingEntry>> RecordingReader::take_event(
     if (w[0] == "key") {
         if (w.size() != 6) {
             return failure(
-                "'key' needs five numbers: step, statement, character, scan, milliseconds");
+                {"'key' needs five numbers: step, statement, character, scan, milliseconds"});
         }
         event.kind = RecordedEvent::Kind::kKey;
         if (MaybeFailure problem = position(w[0], w[1], w[2], event.at)) {
             return *problem;
         }
         if (!parse_byte(w[3], event.key.character)) {
-            return failure("bad character " + in_quotes(w[3]) + " in 'key': a byte, 0-255");
+            return failure({"bad character ", in_quotes(w[3]), " in 'key': a byte, 0-255"});
         }
         if (!parse_byte(w[4], event.key.scan)) {
-            return failure("bad scan " + in_quotes(w[4]) + " in 'key': a byte, 0-255");
+            return failure({"bad scan ", in_quotes(w[4]), " in 'key': a byte, 0-255"});
         }
     } else {
         if (w.size() != 5) {
             return failure(
-                "'wait' needs four numbers: step, statement, timed (0 or 1), milliseconds");
+                {"'wait' needs four numbers: step, statement, timed (0 or 1), milliseconds"});
         }
         event.kind = RecordedEvent::Kind::kWait;
         if (MaybeFailure problem = position(w[0], w[1], w[2], event.at)) {
             return *problem;
         }
         if (w[3] != "0" && w[3] != "1") {
-            return failure("bad timed " + in_quotes(w[3]) + " in 'wait': 0 or 1");
+            return failure({"bad timed ", in_quotes(w[3]), " in 'wait': 0 or 1"});
         }
         event.timed = w[3] == "1";
     }
     if (!parse_number(w.back(), event.ms)) {
-        return failure("bad milliseconds " + in_quotes(w.back()) + " in " + in_quotes(w[0]));
+        return failure({"bad milliseconds ", in_quotes(w.back()), " in ", in_quotes(w[0])});
     }
     if (event.ms > kLongestRecordedPause) {
-        return failure("milliseconds " + std::string(w.back()) + " in " + in_quotes(w[0]) +
-                       " are longer than any recorded pause (" +
-                       std::to_string(kLongestRecordedPause) + ")");
+        return failure({"milliseconds ", w.back(), " in ", in_quotes(w[0]),
+                        " are longer than any recorded pause (",
+                        std::to_string(kLongestRecordedPause), ")"});
     }
     keys_at_last_step_ = has_events_ && event.at.step == last_.step ? keys_at_last_step_ + 1 : 1;
     if (keys_at_last_step_ > kMostKeysAtOneStep) {
-        return failure("more than " + std::to_string(kMostKeysAtOneStep) + " entries at step " +
-                       std::to_string(event.at.step));
+        return failure({"more than ", std::to_string(kMostKeysAtOneStep), " entries at step ",
+                        std::to_string(event.at.step)});
     }
     if (++entries_ > kMostEntries) {
-        return failure("more than " + std::to_string(kMostEntries) + " entries");
+        return failure({"more than ", std::to_string(kMostEntries), " entries"});
     }
     has_events_ = true;
     last_ = event.at;
@@ -509,7 +514,7 @@ Result<std::optional<RecordingEntry>> RecordingReader::take_event(
 Result<std::optional<RecordingEntry>> RecordingReader::take_end(
     const std::vector<std::string_view>& w) {
     if (w.size() != 4 || (w[3] != "game-over" && w[3] != "stopped")) {
-        return failure("'end' needs a step, a statement and 'game-over' or 'stopped'");
+        return failure({"'end' needs a step, a statement and 'game-over' or 'stopped'"});
     }
     RecordingEntry entry;
     entry.kind = RecordingEntry::Kind::kEnd;
@@ -519,10 +524,10 @@ Result<std::optional<RecordingEntry>> RecordingReader::take_end(
     }
     end.game_over = w[3] == "game-over";
     if (end.game_over && part_ != Part::kOutcome) {
-        return failure("'end game-over' without the outcome before it");
+        return failure({"'end game-over' without the outcome before it"});
     }
     if (!end.game_over && part_ == Part::kOutcome) {
-        return failure("'end stopped' after the outcome");
+        return failure({"'end stopped' after the outcome"});
     }
     part_ = Part::kAfterEnd;
     return std::optional<RecordingEntry>(entry);
@@ -532,10 +537,10 @@ MaybeFailure RecordingReader::finish() {
     switch (part_) {
         case Part::kHeader:
             number_ = 1;
-            return failure("empty, not a boxing recording");
+            return failure({"empty, not a boxing recording"});
         case Part::kProgram:
             number_ = 2;
-            return failure("the program line is missing");
+            return failure({"the program line is missing"});
         case Part::kSeed:
         case Part::kEvents:
         case Part::kOutcome:

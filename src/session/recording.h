@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -158,7 +159,8 @@ class RecordingReader {
     // the count, 0 at the end, -1 on an error or at the stop.
     long fill();
     void strip_line_end_marks();
-    Failure failure(const std::string& problem) const;
+    // "NAME:LINE: " and the parts of the problem, put together in one place.
+    Failure failure(std::initializer_list<std::string_view> problem) const;
     // A line after the header: an entry, or none for a seed line.
     Result<std::optional<RecordingEntry>> take(std::string_view line);
     Result<std::optional<RecordingEntry>> take_seed(const std::vector<std::string_view>& w);

@@ -63,7 +63,8 @@ class WebHost {
     const CanvasWindow& window() const { return window_; }
 
   private:
-    static void frame(void* host);
+    // Each animation frame's pass; false once the program has ended.
+    static int frame(double time, void* host);
     void pass();
     void event_pass(uint32_t now);
     void finish();
@@ -76,6 +77,7 @@ class WebHost {
     std::thread program_thread_;
     std::atomic<bool> program_done_{false};
     bool stopping_ = false;
+    bool finished_ = false;
     bool odd_pass_ = false;
     std::vector<HostEvent> events_;
     bool caps_lock_ = false;

@@ -422,13 +422,34 @@ TEST(Settings, BindingsReadBackAsTheRunLeftThem) {
     }
 }
 
-TEST(Settings, ControlBytesInALineAreEscapedInItsProblem) {
-    Settings settings;
-    const std::string text = std::string("scale = 2\0\x1b[31m\n", 16) + "colour\x1b = red\n";
-    EXPECT_EQ(read_settings(text, "f", settings),
-              (std::vector<std::string>{
-                  "f:1: invalid scale '2\\x00\\e[31m' (a whole number from 0 to 8), ignored",
-                  "f:2: unknown setting 'colour\\e', ignored"}));
+// Every message that quotes the file (or the browser's stored text) shows
+// its control bytes escaped: none clears the screen, sets the terminal's
+// title or cuts the message at a NUL.
+TEST(Settings, ControlBytesInMessagesAreEscaped) {
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string name;
+        std::string problem;
+    };
+    const std::string nul(1, '\0');
+    const std::vector<Case> cases = {
+        {"a value", "scale = 2" + nul + "\x1b[31m\n", "f",
+         "f:1: invalid scale '2\\x00\\e[31m' (a whole number from 0 to 8), ignored"},
+        {"a key", "colour\x1b = red\n", "f", "f:1: unknown setting 'colour\\e', ignored"},
+        {"a game key", "bind.\x1b[2J = Left\n", "f", "f:1: unknown game key \"bind.\\e[2J\""},
+        {"a key of a binding", "bind.left = Left, \x1b]0;pwned\x07\n", "f",
+         "f:1: unknown key or button \"\\e]0;pwned\\x07\""},
+        {"a key of a binding with a NUL", "bind.up = Up" + nul + "x\n", "f",
+         "f:1: unknown key or button \"Up\\x00x\""},
+        {"the file's name", "nonsense\n", "boxing\x1b[2J.conf",
+         "boxing\\e[2J.conf:1: not a 'key = value' line, ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings settings;
+        EXPECT_EQ(read_settings(c.text, c.name, settings), std::vector<std::string>{c.problem});
+    }
 }
 
 // What the player did to the file stays done: its link, its other lines,

@@ -206,7 +206,9 @@ TEST(Recording, APipeIsReadAsItComesAndItsWaitEndsAtTheStop) {
         for (int waited = 0; waited < 500 && !done.load(); ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        stop.store(true);
+        if (!done.load()) {
+            stop.store(true);
+        }
     });
     const std::string lines = kSeeded + "key 9 9 48 11 0\n";
     ASSERT_EQ(::write(writer.get(), lines.data(), lines.size()),

@@ -10,27 +10,15 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "support/failure_text.h"
 #include "support/temporary_folder.h"
+#include "support/text_file.h"
 
 namespace {
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 const FileReplacement::Rules kWaiting{".saving", FileReplacement::Leftover::kReuse, 2000,
                                       "another program is saving it"};
@@ -53,7 +41,7 @@ TEST(FileReplacement, AnotherSaveIsWaitedForOnlySoLong) {
     impatient.lock_wait_ms = 50;
     EXPECT_EQ(message_of(FileReplacement::begin(path, impatient)),
               path + ": another program is saving it");
-    EXPECT_EQ(contents(path), "old\n");
+    EXPECT_EQ(read_text(path), "old\n");
 }
 
 // The other save puts its version in place while this one waits for the
@@ -74,11 +62,11 @@ TEST(FileReplacement, AVersionPutInPlaceMeanwhileIsNotWrittenInto) {
     Result<FileReplacement> mine = FileReplacement::begin(path, kWaiting);
     finishing.join();
     ASSERT_TRUE(mine.ok()) << mine.failure().message;
-    EXPECT_EQ(contents(path), "theirs\n");
+    EXPECT_EQ(read_text(path), "theirs\n");
     EXPECT_FALSE(mine.value().write("mine\n"));
-    EXPECT_EQ(contents(path), "theirs\n");
+    EXPECT_EQ(read_text(path), "theirs\n");
     EXPECT_FALSE(mine.value().put_in_place());
-    EXPECT_EQ(contents(path), "mine\n");
+    EXPECT_EQ(read_text(path), "mine\n");
     EXPECT_FALSE(std::filesystem::exists(temporary));
 }
 
@@ -89,13 +77,13 @@ TEST(FileReplacement, ALeftoverIsReusedOrRefusedAsTheRulesSay) {
     FileReplacement::Rules keep{".part", FileReplacement::Leftover::kRefuse, 0, "busy",
                                 "is left over"};
     EXPECT_EQ(message_of(FileReplacement::begin(path, keep)), path + ".part is left over");
-    EXPECT_EQ(contents(path + ".part"), "a killed game's recording\n");
+    EXPECT_EQ(read_text(path + ".part"), "a killed game's recording\n");
 
     FileReplacement::Rules reuse = keep;
     reuse.leftover = FileReplacement::Leftover::kReuse;
     Result<FileReplacement> replacing = FileReplacement::begin(path, reuse);
     ASSERT_TRUE(replacing.ok()) << replacing.failure().message;
-    EXPECT_EQ(contents(path + ".part"), "");
+    EXPECT_EQ(read_text(path + ".part"), "");
     replacing.value().discard();
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -114,8 +102,8 @@ TEST(FileReplacement, ANewNameIsNeverTakenFromAnotherFile) {
     const Result<bool> placed = picture.value().put_in_place_as_new(folder.file("shot-2.png"));
     ASSERT_TRUE(placed.ok());
     EXPECT_TRUE(placed.value());
-    EXPECT_EQ(contents(first), "an earlier picture");
-    EXPECT_EQ(contents(folder.file("shot-2.png")), "a picture");
+    EXPECT_EQ(read_text(first), "an earlier picture");
+    EXPECT_EQ(read_text(folder.file("shot-2.png")), "a picture");
     EXPECT_FALSE(std::filesystem::exists(first + ".saving"));
 }
 

@@ -11,27 +11,15 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "session/recording.h"
 #include "support/temporary_folder.h"
+#include "support/text_file.h"
 
 namespace {
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 const std::string kKey = "key 9 9 48 11 0\n";
 
@@ -52,11 +40,11 @@ TEST(RecordingFile, TheOldFileStaysWholeUntilTheNewRecordingIsComplete) {
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->write(kKey));
     file->game_begun();
-    EXPECT_EQ(contents(path), "the old recording\n");
+    EXPECT_EQ(read_text(path), "the old recording\n");
     // What a crash would leave: the temporary file, complete to its last entry.
-    EXPECT_EQ(contents(path + ".part"), header_lines("1.0.0") + kKey);
+    EXPECT_EQ(read_text(path + ".part"), header_lines("1.0.0") + kKey);
     EXPECT_FALSE(file->finish());
-    EXPECT_EQ(contents(path), header_lines("1.0.0") + kKey);
+    EXPECT_EQ(read_text(path), header_lines("1.0.0") + kKey);
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
@@ -68,7 +56,7 @@ TEST(RecordingFile, AGameThatNeverStartedLeavesTheOldFile) {
     std::unique_ptr<RecordingFile> file = created(path);
     ASSERT_TRUE(file);
     EXPECT_FALSE(file->finish());
-    EXPECT_EQ(contents(path), "the old recording\n");
+    EXPECT_EQ(read_text(path), "the old recording\n");
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
@@ -95,10 +83,10 @@ TEST(RecordingFile, ASessionEndedBeforeTheFirstAnswerLeavesTheOldFile) {
                       path +
                           " is left as it was: the game ended before its first answer, so "
                           "this session is not recorded over it");
-            EXPECT_EQ(contents(path), "the old recording\n");
+            EXPECT_EQ(read_text(path), "the old recording\n");
         } else {
             EXPECT_FALSE(said);
-            EXPECT_EQ(contents(path), header_lines("1.0.0") + seed + stopped);
+            EXPECT_EQ(read_text(path), header_lines("1.0.0") + seed + stopped);
         }
     }
 }
@@ -166,7 +154,7 @@ TEST(RecordingFile, AnotherGamesTemporaryFileIsNoFileToRecordInto) {
                                  ".part: another game is recording into it; the recording is "
                                  "left in " +
                                  path + ".part.part");
-    EXPECT_EQ(contents(path + ".part"), header_lines("1.0.0") + kKey);
+    EXPECT_EQ(read_text(path + ".part"), header_lines("1.0.0") + kKey);
 }
 
 TEST(RecordingFile, ALinkIsFollowedAndStaysALink) {
@@ -179,10 +167,10 @@ TEST(RecordingFile, ALinkIsFollowedAndStaysALink) {
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->write(kKey));
     file->game_begun();
-    EXPECT_EQ(contents(target), "old\n");
+    EXPECT_EQ(read_text(target), "old\n");
     EXPECT_FALSE(file->finish());
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("best.rec")));
-    EXPECT_EQ(contents(target), header_lines("1.0.0") + kKey);
+    EXPECT_EQ(read_text(target), header_lines("1.0.0") + kKey);
 }
 
 TEST(RecordingFile, ASecondGameOrALeftOverRecordingIsRefused) {
@@ -194,7 +182,7 @@ TEST(RecordingFile, ASecondGameOrALeftOverRecordingIsRefused) {
     Result<std::unique_ptr<RecordingFile>> second = RecordingFile::create(path, "1.0.0");
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(second.failure().message, path + ": another game is recording into it");
-    EXPECT_EQ(contents(path + ".part"), header_lines("1.0.0") + kKey);
+    EXPECT_EQ(read_text(path + ".part"), header_lines("1.0.0") + kKey);
 
     // A game that crashed left its temporary file: it is kept, not emptied.
     first.reset();
@@ -204,7 +192,7 @@ TEST(RecordingFile, ASecondGameOrALeftOverRecordingIsRefused) {
               path +
                   ".part is left from a recording whose game did not end: replay it, rename "
                   "or remove it, then record again");
-    EXPECT_EQ(contents(path + ".part"), header_lines("1.0.0") + kKey);
+    EXPECT_EQ(read_text(path + ".part"), header_lines("1.0.0") + kKey);
 }
 
 // A write that the disk takes only in part (here a file size limit, as a
@@ -230,7 +218,7 @@ TEST(RecordingFile, AWriteCutShortIsTakenBack) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(contents(path), header_lines("1.0.0") + kKey);
+    EXPECT_EQ(read_text(path), header_lines("1.0.0") + kKey);
 }
 
 }  // namespace

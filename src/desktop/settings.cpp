@@ -399,6 +399,36 @@ Failure cannot_save(const std::string& path, const Failure& why) {
     return Failure{"cannot save the settings in " + printable(path) + ": " + why.message};
 }
 
+// Under the lock: the file read as it is now, the changes merged in, and
+// the new version written and put in place (nothing, when the merge changes
+// nothing).
+MaybeFailure write_merged(FileReplacement& replacement, const std::string& path,
+                          const SettingsChanges& changes) {
+    const Result<std::optional<std::string>> now =
+        read_small_file(replacement.target(), kMostSettingsBytes);
+    if (!now.ok()) {
+        return cannot_save(path, now.failure());
+    }
+    const std::string text = merged_settings_text(now.value(), changes);
+    if (now.value() && text == *now.value()) {
+        return std::nullopt;
+    }
+    if (text.size() > kMostSettingsBytes) {
+        return cannot_save(path, Failure{"they would be larger than " +
+                                         std::to_string(kMostSettingsBytes) + " bytes"});
+    }
+    if (now.value() && is_read_only(path)) {
+        return Failure{printable(path) + " is read-only: the settings of this run are not saved"};
+    }
+    if (MaybeFailure problem = replacement.write(text)) {
+        return cannot_save(path, *problem);
+    }
+    if (MaybeFailure problem = replacement.put_in_place()) {
+        return cannot_save(path, *problem);
+    }
+    return std::nullopt;
+}
+
 // The changes merged into the file at path as it is now, under its lock.
 MaybeFailure merge_into_file(const std::string& path, const SettingsChanges& changes) {
     if (MaybeFailure problem = make_folders(parent_folder(path), kSettingsFolderMode)) {
@@ -408,40 +438,10 @@ MaybeFailure merge_into_file(const std::string& path, const SettingsChanges& cha
     if (!begun.ok()) {
         return cannot_save(path, begun.failure());
     }
-    FileReplacement& replacement = begun.value();
-    remove_old_temporaries(replacement.target());
-    const Result<std::optional<std::string>> now =
-        read_small_file(replacement.target(), kMostSettingsBytes);
-    MaybeFailure problem;
-    std::string text;
-    if (!now.ok()) {
-        problem = cannot_save(path, now.failure());
-    } else {
-        text = merged_settings_text(now.value(), changes);
-        if (now.value() && text == *now.value()) {
-            replacement.discard();
-            return std::nullopt;
-        }
-        if (text.size() > kMostSettingsBytes) {
-            problem = cannot_save(path, Failure{"they would be larger than " +
-                                                std::to_string(kMostSettingsBytes) + " bytes"});
-        } else if (now.value() && is_read_only(path)) {
-            problem =
-                Failure{printable(path) + " is read-only: the settings of this run are not saved"};
-        }
-    }
-    if (!problem) {
-        problem = replacement.write(text);
-        if (!problem) {
-            problem = replacement.put_in_place();
-        }
-        if (problem) {
-            problem = cannot_save(path, *problem);
-        }
-    }
-    if (problem) {
-        replacement.discard();
-    }
+    remove_old_temporaries(begun.value().target());
+    MaybeFailure problem = write_merged(begun.value(), path, changes);
+    // A version put in place has no temporary file left to remove.
+    begun.value().discard();
     return problem;
 }
 

@@ -65,10 +65,9 @@ EM_JS(int, write_recording_to_replay, (const char* path, double most_bytes), {
 // clang-format on
 
 // clang-format off
-EM_JS(void, tell_page_recording_refused, (const char* why), {
+EM_JS(void, tell_page_session_refused, (const char* why), {
     if (Module.onProgramEnd) {
-        Module.onProgramEnd(2, "The file opened is not a recording of this game: " +
-                                   UTF8ToString(why));
+        Module.onProgramEnd(2, UTF8ToString(why));
     }
 });
 // clang-format on
@@ -215,7 +214,11 @@ int main() {
         }
         if (problem) {
             std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
-            tell_page_recording_refused(problem->message.c_str());
+            const std::string why = (request.ok() && request.value().record_file
+                                         ? "The session cannot be recorded: "
+                                         : "The file opened is not a recording of this game: ") +
+                                    problem->message;
+            tell_page_session_refused(why.c_str());
             return 0;
         }
         recording->observe(host->console(), *cells);

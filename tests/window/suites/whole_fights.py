@@ -68,6 +68,11 @@ def fight_at_difficulty_0(t):
     t.cost_figure("cpu % press any key", lambda: game.cpu_percent_over(10), goal=2, limit=8)
     t.cost_figure("peak rss kB (difficulty 0 session)", lambda: game.memory_kb("VmHWM"),
                   goal=64 * 1024, limit=64 * 1024)
+    # Keys that come before the game has drained the KeyBuffer after the
+    # message (it writes the recording's outcome first) are thrown away on
+    # purpose; a person sees the message, then presses. Under a sanitizer,
+    # with the figures above not taken, that moment is long enough to meet.
+    time.sleep(0.5)
     game.keys("space")
     game.expect_clean_exit()
 

@@ -32,7 +32,8 @@ build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOXING_SANITIZE=th
 echo "== fuzz targets, twenty seconds each (clang and libFuzzer)"
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBOXING_FUZZ=ON -DBOXING_BENCH=OFF > /dev/null
-cmake --build build/fuzz -j"$jobs" --target input_check_fuzz line_input_fuzz recording_reader_fuzz
+cmake --build build/fuzz -j"$jobs" --target input_check_fuzz line_input_fuzz recording_reader_fuzz \
+    settings_merge_fuzz
 ctest --test-dir build/fuzz -j"$jobs" -R '^Fuzz\.' --output-on-failure
 
 echo "== benchmarks, one short run each"

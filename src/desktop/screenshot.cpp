@@ -1,15 +1,14 @@
 // Saving the display page as a PNG file under a name no other file has.
 #include "desktop/screenshot.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "desktop/files.h"
+#include "host/file_replacement.h"
 #include "host/terminal_text.h"
 
 namespace {
@@ -18,8 +17,11 @@ namespace {
 constexpr int kMaxTries = 1000;
 constexpr mode_t kPictureFolderMode = 0777;  // less the umask, as any folder
 
-// Writes the PNG into an open file; a failure with libpng's message.
-MaybeFailure write_png(std::FILE* file, const PageImage& image) {
+const FileReplacement::Rules kPictureWrite{".saving", FileReplacement::Leftover::kReuse, 1000,
+                                           "another program is saving a picture there"};
+
+// The PNG file's bytes; a failure with libpng's message.
+Result<std::vector<png_byte>> png_of(const PageImage& image) {
     std::vector<png_byte> colour_map;
     for (uint32_t colour : image.palette) {
         colour_map.push_back(static_cast<png_byte>(colour >> 16));
@@ -32,46 +34,24 @@ MaybeFailure write_png(std::FILE* file, const PageImage& image) {
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB_COLORMAP;
     png.colormap_entries = static_cast<png_uint_32>(image.palette.size());
-    // libpng packs the indexes to 4 bits a pixel for 16 colours.
-    const int written = png_image_write_to_stdio(&png, file, 0, image.indexes.data(), image.width,
-                                                 colour_map.data());
-    MaybeFailure problem;
-    if (written == 0) {
-        problem = Failure{png.message};
+    // Asked once for the size, then written. libpng packs the indexes to 4
+    // bits a pixel for 16 colours.
+    png_alloc_size_t size = 0;
+    std::vector<png_byte> bytes;
+    bool written = png_image_write_to_memory(&png, nullptr, &size, 0, image.indexes.data(),
+                                             image.width, colour_map.data()) != 0;
+    if (written) {
+        bytes.resize(size);
+        written = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.indexes.data(),
+                                            image.width, colour_map.data()) != 0;
+        bytes.resize(size);
     }
+    const Failure problem{png.message};
     png_image_free(&png);
-    return problem;
-}
-
-// A picture file just created, and its path.
-struct NewFile {
-    std::FILE* file;
-    std::string path;
-};
-
-// Opens a new file at the first free name.
-Result<NewFile> create_new_file(const std::string& folder, std::time_t now) {
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::string path;
-    for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
-        path = folder + (folder.back() == '/' ? "" : "/") + screenshot_name(local, attempt);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            std::FILE* file = ::fdopen(fd, "wb");
-            if (file == nullptr) {
-                const int error = errno;
-                ::close(fd);
-                ::unlink(path.c_str());
-                return Failure{printable(path) + ": " + std::strerror(error)};
-            }
-            return NewFile{file, path};
-        }
-        if (errno != EEXIST) {
-            return Failure{printable(path) + ": " + std::strerror(errno)};
-        }
+    if (!written) {
+        return problem;
     }
-    return Failure{printable(path) + ": " + std::strerror(EEXIST)};
+    return bytes;
 }
 
 }  // namespace
@@ -96,24 +76,41 @@ Result<std::string> save_screenshot(const PageImage& image, const std::string& f
     if (MaybeFailure problem = make_folders(folder, kPictureFolderMode)) {
         return Failure{printable(folder) + ": " + problem->message};
     }
-    Result<NewFile> created = create_new_file(folder, now);
-    if (!created.ok()) {
-        return created.failure();
+    Result<std::vector<png_byte>> png = png_of(image);
+    if (!png.ok()) {
+        return png.failure();
     }
-    auto [file, path] = created.value();
-    MaybeFailure problem = write_png(file, image);
-    if (std::fflush(file) != 0 && !problem) {
-        problem = Failure{std::strerror(errno)};
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto path_of = [&](int attempt) {
+        return folder + (folder.back() == '/' ? "" : "/") + screenshot_name(local, attempt);
+    };
+    // Written beside the first name, then given the first name that is
+    // free: no half-written picture ever has a picture's name.
+    Result<FileReplacement> begun = FileReplacement::begin(path_of(1), kPictureWrite);
+    if (!begun.ok()) {
+        return begun.failure();
     }
-    if (std::fclose(file) != 0 && !problem) {
-        problem = Failure{std::strerror(errno)};
+    FileReplacement& picture = begun.value();
+    const std::vector<png_byte>& bytes = png.value();
+    if (MaybeFailure problem = picture.write(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        picture.discard();
+        return *problem;
     }
-    if (problem) {
-        // No half-written picture is left behind.
-        ::unlink(path.c_str());
-        return Failure{printable(path) + ": " + problem->message};
+    for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
+        const std::string path = path_of(attempt);
+        Result<bool> placed = picture.put_in_place_as_new(path);
+        if (!placed.ok()) {
+            picture.discard();
+            return placed.failure();
+        }
+        if (placed.value()) {
+            return path;
+        }
     }
-    return path;
+    picture.discard();
+    return Failure{printable(path_of(kMaxTries)) + ": " + std::strerror(EEXIST)};
 }
 
 std::string take_screenshot(Screen& screen, const std::string& folder, std::time_t now) {

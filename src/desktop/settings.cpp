@@ -2,16 +2,17 @@
 // player's own lines kept.
 #include "desktop/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
 #include "desktop/files.h"
+#include "host/file_paths.h"
+#include "host/file_replacement.h"
 #include "host/terminal_text.h"
 
 namespace {
 
-// A settings file is a few lines; anything much larger is not one.
-constexpr size_t kMaxSettingsBytes = 64 * 1024;
 constexpr mode_t kSettingsFolderMode = 0700;
 
 constexpr std::string_view kBlanks = " \t\r";
@@ -222,10 +223,15 @@ std::string write_settings(const Settings& settings) {
     return text;
 }
 
-std::string updated_settings_text(std::string_view text, const Settings& was, const Settings& now) {
-    const std::vector<SettingLine> old_lines = setting_lines(was);
-    const std::vector<SettingLine> new_lines = setting_lines(now);
-    std::vector<bool> in_file(new_lines.size(), false);
+namespace {
+
+// text with the lines of the keys to write saying their new values: every
+// line of such a key in its place (a key given twice says it twice), and a
+// key the text lacks added at the end with its comment. Every other line
+// stays as it was.
+std::string with_lines(std::string_view text, const std::vector<SettingLine>& lines,
+                       const std::vector<uint8_t>& to_write) {
+    std::vector<uint8_t> in_text(lines.size(), 0);
     std::string result;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -234,37 +240,118 @@ std::string updated_settings_text(std::string_view text, const Settings& was, co
         text = has_end ? text.substr(end + 1) : std::string_view();
         const std::string_view line = trimmed(whole);
         const size_t equals = line.find('=');
-        size_t index = new_lines.size();
+        size_t index = lines.size();
         if (!line.empty() && line.front() != '#' && equals != std::string_view::npos) {
             const std::string_view key = trimmed(line.substr(0, equals));
-            for (size_t i = 0; i < new_lines.size(); ++i) {
-                index = new_lines[i].key == key ? i : index;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                index = lines[i].key == key ? i : index;
             }
         }
-        std::string kept(whole);
-        if (index < new_lines.size()) {
-            in_file[index] = true;
-            if (new_lines[index].value != old_lines[index].value) {
-                kept = line_text(new_lines[index]) + (whole.ends_with('\r') ? "\r" : "");
-            }
+        if (index < lines.size() && to_write[index]) {
+            in_text[index] = 1;
+            result += line_text(lines[index]) + (whole.ends_with('\r') ? "\r" : "");
+        } else {
+            result += whole;
         }
-        result += kept;
         if (has_end) {
             result += '\n';
         }
     }
     bool bindings_comment_written = false;
-    for (size_t i = 0; i < new_lines.size(); ++i) {
-        if (in_file[i] || new_lines[i].value == old_lines[i].value) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!to_write[i] || in_text[i]) {
             continue;
         }
         if (!result.empty() && !result.ends_with('\n')) {
             result += '\n';
         }
-        result +=
-            comment_before(new_lines[i], bindings_comment_written) + line_text(new_lines[i]) + "\n";
+        result += comment_before(lines[i], bindings_comment_written) + line_text(lines[i]) + "\n";
     }
     return result;
+}
+
+Settings settings_of_text(std::string_view text) {
+    Settings settings;
+    read_settings(text, "", settings);
+    return settings;
+}
+
+// The table's entry of line index, or null for a binding's line (they come
+// after the table's).
+const SettingEntry* table_entry(const std::vector<SettingEntry>& table, size_t index) {
+    return index < table.size() ? &table[index] : nullptr;
+}
+
+}  // namespace
+
+void SettingsChanges::note(const Settings& before, const Settings& now) {
+    const std::vector<SettingLine> old_lines = setting_lines(before);
+    const std::vector<SettingLine> new_lines = setting_lines(now);
+    changed_.resize(new_lines.size(), 0);
+    for (size_t i = 0; i < new_lines.size(); ++i) {
+        if (new_lines[i].value != old_lines[i].value) {
+            changed_[i] = 1;
+        }
+    }
+    values_ = now;
+}
+
+bool SettingsChanges::empty() const {
+    return std::find(changed_.begin(), changed_.end(), 1) == changed_.end();
+}
+
+void SettingsChanges::clear() {
+    changed_.clear();
+}
+
+Settings SettingsChanges::applied_to(const Settings& settings) const {
+    Settings result = settings;
+    Settings values = values_;
+    const std::vector<SettingEntry> table = setting_table(result);
+    const std::vector<SettingEntry> from = setting_table(values);
+    for (size_t i = 0; i < changed_.size(); ++i) {
+        if (!changed_[i]) {
+            continue;
+        }
+        if (const SettingEntry* entry = table_entry(table, i)) {
+            set_value(*entry, value_text(from[i]));
+        } else {
+            const auto key = static_cast<GameKey>(i - table.size());
+            result.bindings.set(key, values_.bindings.inputs(key));
+        }
+    }
+    return result;
+}
+
+std::string merged_settings_text(std::optional<std::string_view> text,
+                                 const SettingsChanges& changes) {
+    if (!text) {
+        return write_settings(changes.applied_to(settings_of_text("")));
+    }
+    const Settings current = settings_of_text(*text);
+    const std::vector<SettingLine> now = setting_lines(current);
+    const std::vector<SettingLine> wanted = setting_lines(changes.applied_to(current));
+    std::vector<uint8_t> to_write(wanted.size(), 0);
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        to_write[i] = wanted[i].value != now[i].value;
+    }
+    // Each round writes the lines that read back otherwise than wanted; a
+    // line once written says what is wanted, so this ends when every line
+    // reads back right, at the latest once every line is written.
+    for (;;) {
+        std::string merged = with_lines(*text, wanted, to_write);
+        const std::vector<SettingLine> back = setting_lines(settings_of_text(merged));
+        bool more = false;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            if (back[i].value != wanted[i].value && !to_write[i]) {
+                to_write[i] = 1;
+                more = true;
+            }
+        }
+        if (!more) {
+            return merged;
+        }
+    }
 }
 
 Settings settings_for_run(const Settings& remembered, const CommandLine& options) {
@@ -299,55 +386,100 @@ Settings settings_to_remember(const Settings& remembered, const DisplaySettings&
     return kept;
 }
 
-SettingsFile load_settings_file(const std::string& path) {
+SettingsFile settings_read_from(const std::string& name,
+                                const Result<std::optional<std::string>>& read) {
     SettingsFile file;
-    file.path = path;
-    if (path.empty()) {
-        read_settings("", path, file.settings);
-        file.writable = false;
-        file.problems.push_back("boxing: no home folder: the settings are not remembered");
-        return file;
-    }
-    const Result<std::optional<std::string>> read = read_small_file(path, kMaxSettingsBytes);
+    file.path = name;
+    std::string_view text;
     if (!read.ok()) {
-        file.existed = true;
         file.writable = false;
-        file.problems.push_back("boxing: cannot read " + printable(path) + ": " +
+        file.problems.push_back("boxing: cannot read " + printable(name) + ": " +
                                 read.failure().message + "; playing with the default settings");
     } else if (read.value()) {
-        file.existed = true;
-        file.text = *read.value();
+        text = *read.value();
     }
-    for (std::string& problem : read_settings(file.text, path, file.settings)) {
+    for (std::string& problem : read_settings(text, name, file.settings)) {
         file.problems.push_back("boxing: " + problem);
     }
     return file;
 }
 
+SettingsFile load_settings_file(const std::string& path) {
+    if (path.empty()) {
+        SettingsFile file = settings_read_from(path, std::optional<std::string>());
+        file.writable = false;
+        file.problems.push_back("boxing: no home folder: the settings are not remembered");
+        return file;
+    }
+    return settings_read_from(path, read_small_file(path, kMostSettingsBytes));
+}
+
+namespace {
+
+const FileReplacement::Rules kSettingsReplacement{".saving", FileReplacement::Leftover::kReuse,
+                                                  1000, "another program is saving it"};
+
+Failure cannot_save(const std::string& path, const Failure& why) {
+    return Failure{"cannot save the settings in " + printable(path) + ": " + why.message};
+}
+
+// Under the lock: the file read as it is now, the changes merged in, and
+// the new version written and put in place (nothing, when the merge changes
+// nothing).
+MaybeFailure write_merged(FileReplacement& replacement, const std::string& path,
+                          const SettingsChanges& changes) {
+    const Result<std::optional<std::string>> now =
+        read_small_file(replacement.target(), kMostSettingsBytes);
+    if (!now.ok()) {
+        return cannot_save(path, now.failure());
+    }
+    const std::string text = merged_settings_text(now.value(), changes);
+    if (now.value() && text == *now.value()) {
+        return std::nullopt;
+    }
+    if (text.size() > kMostSettingsBytes) {
+        return cannot_save(path, Failure{"they would be larger than " +
+                                         std::to_string(kMostSettingsBytes) + " bytes"});
+    }
+    if (now.value() && is_read_only(path)) {
+        return Failure{printable(path) + " is read-only: the settings of this run are not saved"};
+    }
+    if (MaybeFailure problem = replacement.write(text)) {
+        return cannot_save(path, *problem);
+    }
+    if (MaybeFailure problem = replacement.put_in_place()) {
+        return cannot_save(path, *problem);
+    }
+    return std::nullopt;
+}
+
+// The changes merged into the file at path as it is now, under its lock.
+MaybeFailure merge_into_file(const std::string& path, const SettingsChanges& changes) {
+    if (MaybeFailure problem = make_folders(parent_folder(path), kSettingsFolderMode)) {
+        return cannot_save(path, *problem);
+    }
+    Result<FileReplacement> begun = FileReplacement::begin(path, kSettingsReplacement);
+    if (!begun.ok()) {
+        return cannot_save(path, begun.failure());
+    }
+    remove_old_temporaries(begun.value().target());
+    MaybeFailure problem = write_merged(begun.value(), path, changes);
+    // A version put in place has no temporary file left to remove.
+    begun.value().discard();
+    return problem;
+}
+
+}  // namespace
+
 MaybeFailure save_settings_file(SettingsFile& file, const Settings& settings) {
-    if (!file.writable) {
+    file.unsaved.note(file.settings, settings);
+    file.settings = settings;
+    if (!file.writable || file.unsaved.empty()) {
         return std::nullopt;
     }
-    const std::string text = file.existed
-                                 ? updated_settings_text(file.text, file.settings, settings)
-                                 : write_settings(settings);
-    if (file.existed && text == file.text) {
-        return std::nullopt;
-    }
-    if (file.existed && is_read_only(file.path)) {
-        return Failure{printable(file.path) +
-                       " is read-only: the settings of this run are not saved"};
-    }
-    MaybeFailure problem = make_folders(parent_folder(file.path), kSettingsFolderMode);
+    MaybeFailure problem = merge_into_file(file.path, file.unsaved);
     if (!problem) {
-        problem = write_file_atomically(file.path, text);
+        file.unsaved.clear();
     }
-    if (!problem) {
-        // A later save in the same run changes this text in its turn.
-        file.settings = settings;
-        file.text = text;
-        file.existed = true;
-        return std::nullopt;
-    }
-    return Failure{"cannot save the settings in " + printable(file.path) + ": " + problem->message};
+    return problem;
 }

@@ -17,7 +17,7 @@ extern "C" void note_stop_signal(int signal_number) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals(Scope scope) : scope_(scope) {
     bool outermost = true;
     for (size_t index = 0; index < kHandled.size(); ++index) {
         sigaction(kHandled[index], nullptr, &previous_[index]);
@@ -39,7 +39,8 @@ StopSignals::StopSignals() {
             action.sa_handler = SIG_IGN;
         } else {
             action.sa_handler = &note_stop_signal;
-            // Library calls that a signal interrupts go on instead of failing.
+            // Library calls that a signal interrupts go on instead of
+            // failing; every wait looks at the word at least every 50 ms.
             action.sa_flags = SA_RESTART;
         }
         sigaction(signal_number, &action, nullptr);
@@ -47,6 +48,9 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+    if (scope_ == Scope::kUntilTheExit) {
+        return;
+    }
     for (size_t index = 0; index < kHandled.size(); ++index) {
         sigaction(kHandled[index], &previous_[index], nullptr);
     }

@@ -13,14 +13,21 @@
 // ignored: whoever started the game asked for that (nohup, a background job
 // of a shell without job control).
 //
-// The handlers only note the signal in an atomic word; the host loop looks at
-// it. main makes one first thing, so that no stop signal finds the default
-// action in place while the program starts; the host's own one inside it
-// sees a signal that came before it. Each puts the dispositions it found
-// back when it goes.
+// The handlers only note the signal in an atomic word; the host loop and
+// every wait on a file look at it. main makes one first thing, so that no
+// stop signal finds the default action in place while the program starts,
+// and keeps it to the process's end, so that none finds it while the
+// program exits either (a storm of them would otherwise kill the process
+// after its orderly stop); the host's own one inside it sees a signal that
+// came before it. Any other puts the dispositions it found back when it
+// goes.
 class StopSignals {
   public:
-    StopSignals();
+    enum class Scope {
+        kScoped,        // the dispositions found come back when it goes
+        kUntilTheExit,  // its handlers stay until the process ends
+    };
+    explicit StopSignals(Scope scope = Scope::kScoped);
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -31,4 +38,5 @@ class StopSignals {
   private:
     static constexpr std::array<int, 4> kHandled = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
     std::array<struct sigaction, kHandled.size()> previous_{};
+    Scope scope_;
 };

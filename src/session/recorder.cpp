@@ -4,6 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// The character of Enter, which ends every typed answer.
+constexpr uint8_t kEnterCharacter = 13;
+
+}  // namespace
+
 Recorder::Recorder(Console& console, RecordingFile& file, OutcomeReader outcome)
     : console_(console), file_(file), outcome_(std::move(outcome)) {
     console_.alarm_step = kLastRecordedStep;
@@ -40,6 +47,10 @@ std::optional<KeyEntry> Recorder::key_taken(std::optional<KeyEntry> entry) {
     const uint32_t now = console_.clock.ticks();
     const uint32_t ms = since_.elapsed(console_.position.step, now);
     if (entry && !over_) {
+        if (entry->character == kEnterCharacter) {
+            // The difficulty typed and entered: a game has begun.
+            file_.game_begun();
+        }
         since_.restart(now);
         RecordedEvent event;
         event.kind = RecordedEvent::Kind::kKey;

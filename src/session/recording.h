@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "console/input_observer.h"
 #include "host/failure.h"
+#include "host/file_descriptor.h"
 
 // A recording of one session as its file holds it, one line an entry
 // (docs/recording-format.md):
@@ -57,6 +59,18 @@ inline constexpr size_t kMostKeysAtOneStep = 4096;
 inline constexpr uint64_t kMostEntries = kLastRecordedStep / 8;
 // The outcome: the winner, the method, the round and six table rows.
 inline constexpr size_t kMostOutcomeLines = 16;
+// A line: far longer than any line the program writes (a 255-character name
+// in UTF-8 is at most 765 bytes), short enough that no file can make a
+// reader hold more than this of a line.
+inline constexpr size_t kLongestLine = 4096;
+// Bytes: no entry line the recorder writes is longer than a key at the last
+// step after the longest pause, "key 16777216 340 255 255 3600000", 33
+// bytes with its line end (34 with a carriage return before it); the
+// outcome and the header are a few lines of at most kLongestLine. A file
+// beyond this is refused before it is read through, in the window, headless
+// and in the browser alike.
+inline constexpr uint64_t kMostRecordingBytes =
+    kMostEntries * 34 + (kMostOutcomeLines + 4) * (kLongestLine + 2);
 
 struct RecordedEvent {
     enum class Kind { kKey, kWait };
@@ -98,15 +112,29 @@ struct RecordingEntry {
 // the first problem is a Failure "NAME:LINE: problem". A last line without
 // its line end (the disk filled up, the recorder was killed) is where the
 // recording ends: cut_line() then gives its number.
+//
+// A pipe, a named pipe or a terminal is read as its bytes come, each entry
+// as soon as its line is whole, and no wait for them outlasts the stop: the
+// reader looks at its stop condition at least every kStopLookMs while it
+// waits, and a read cut short by it is a failure with stopped() true.
 class RecordingReader {
   public:
-    // Opens path; a file that cannot be opened is a failure too.
+    static constexpr int kStopLookMs = 50;
+
+    // Opens path without waiting (a named pipe with no writer yet is waited
+    // for by the reads); a file that cannot be opened is a failure too.
     static Result<std::unique_ptr<RecordingReader>> open(const std::string& path);
-    // Reads file, which the reader closes; name is what messages call it.
-    RecordingReader(std::FILE* file, std::string name);
-    ~RecordingReader();
+    // Reads the open file, which the reader then owns; name is what
+    // messages call it.
+    RecordingReader(FileDescriptor file, std::string name);
     RecordingReader(const RecordingReader&) = delete;
     RecordingReader& operator=(const RecordingReader&) = delete;
+
+    // What ends the reader's waits: the program's stop, looked at from the
+    // thread that reads.
+    void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
+    // A read was cut short by the stop condition.
+    bool stopped() const { return stopped_; }
 
     // Reads the header lines and the seed; before any next().
     MaybeFailure start();
@@ -125,10 +153,14 @@ class RecordingReader {
 
     // The next line without its line end; none at the end of the file.
     Result<std::optional<std::string>> read_line();
-    // The next byte of the file, EOF at its end or on an error.
+    // The next byte of the file, EOF at its end, on an error or at the stop.
     int next_byte();
+    // The next bytes of the file into the buffer, as many as are there:
+    // the count, 0 at the end, -1 on an error or at the stop.
+    long fill();
     void strip_line_end_marks();
-    Failure failure(const std::string& problem) const;
+    // "NAME:LINE: " and the parts of the problem, put together in one place.
+    Failure failure(std::initializer_list<std::string_view> problem) const;
     // A line after the header: an entry, or none for a seed line.
     Result<std::optional<RecordingEntry>> take(std::string_view line);
     Result<std::optional<RecordingEntry>> take_seed(const std::vector<std::string_view>& w);
@@ -138,7 +170,12 @@ class RecordingReader {
                           ScriptPosition& at);
     MaybeFailure finish();
 
-    std::FILE* file_;
+    FileDescriptor file_;
+    bool waits_ = false;  // a pipe or a terminal: its reads are waited for
+    std::function<bool()> stop_;
+    bool stopped_ = false;
+    int read_error_ = 0;
+    uint64_t bytes_ = 0;
     std::string name_;
     std::string line_;
     std::vector<char> buffer_;

@@ -39,7 +39,11 @@ void Replayer::read_ahead() {
     for (;;) {
         Result<RecordingEntry> read = reader_.next();
         if (!read.ok()) {
-            unreadable_ = read.failure();
+            // A read the stop cut short is no fault of the file.
+            stopped_ = reader_.stopped();
+            if (!stopped_) {
+                unreadable_ = read.failure();
+            }
             return;
         }
         const RecordingEntry& entry = read.value();
@@ -60,6 +64,12 @@ void Replayer::read_ahead() {
 }
 
 void Replayer::stop_if_unreadable() {
+    if (stopped_) {
+        // The program's stop is under way: the host (or, headless, the
+        // machine) orders it.
+        console_.flags.exit_requested.store(1);
+        stop_program_thread(console_);
+    }
     if (unreadable_) {
         finish(ReplayVerdict::Kind::kUnreadable, unreadable_->message);
     }

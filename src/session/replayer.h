@@ -59,7 +59,8 @@ class Replayer : public InputObserver {
   private:
     // Reads the entries up to the next event, or to the end of the file.
     void read_ahead();
-    // Ends the replay when the file could not be read on.
+    // Ends the replay when the file could not be read on, and stops the
+    // program thread when the stop cut a read short.
     void stop_if_unreadable();
     // The recorded event of the step the script is at, or null; ends the
     // replay when the recording has nothing more or the script passed an
@@ -85,6 +86,7 @@ class Replayer : public InputObserver {
     std::vector<std::string> recorded_outcome_;
     std::optional<RecordedEnd> end_;
     std::optional<Failure> unreadable_;
+    bool stopped_ = false;
     StepTimer since_;
     bool over_ = false;
     ReplayVerdict verdict_;

@@ -22,9 +22,11 @@ OutcomeReader outcome_of(Console& console, const GameCells& cells) {
 
 }  // namespace
 
-Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path) {
+Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path,
+                                                        const std::function<bool()>& stop) {
     Result<std::unique_ptr<RecordingReader>> reader = RecordingReader::open(path);
     if (reader.ok()) {
+        reader.value()->stop_when(stop);
         if (MaybeFailure problem = reader.value()->start()) {
             return *problem;
         }
@@ -32,7 +34,8 @@ Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path)
     return reader;
 }
 
-MaybeFailure SessionRecording::open(const SessionRequest& options) {
+MaybeFailure SessionRecording::open(const SessionRequest& options, std::function<bool()> stop) {
+    stop_ = std::move(stop);
     if (options.record_file) {
         Result<std::unique_ptr<RecordingFile>> file =
             RecordingFile::create(*options.record_file, program_version());
@@ -51,18 +54,21 @@ MaybeFailure SessionRecording::open(const SessionRequest& options) {
             if (!check.ok()) {
                 return check.failure();
             }
-            if (!check.value()->regular_file()) {
-                if (MaybeFailure problem = check.value()->start()) {
-                    return problem;
-                }
+            RecordingReader& first = *check.value();
+            first.stop_when(stop_);
+            MaybeFailure problem = first.regular_file() ? check_recording(first) : first.start();
+            stopped_ = first.stopped();
+            if (problem) {
+                return problem;
+            }
+            if (!first.regular_file()) {
                 replay_ = std::move(check.value());
             } else {
-                if (MaybeFailure problem = check_recording(*check.value())) {
-                    return problem;
-                }
-                cut_line_ = check.value()->cut_line();
-                Result<std::unique_ptr<RecordingReader>> reader = started_reader(replay_name_);
+                cut_line_ = first.cut_line();
+                Result<std::unique_ptr<RecordingReader>> reader =
+                    started_reader(replay_name_, stop_);
                 if (!reader.ok()) {
+                    stopped_ = stop_ && stop_();
                     return reader.failure();
                 }
                 replay_ = std::move(reader.value());
@@ -98,6 +104,12 @@ void SessionRecording::run_headless() {
 }
 
 void SessionRecording::observe(Console& console, const GameCells& cells) {
+    if (replay_) {
+        // On the program thread, the host's stop order ends a wait too.
+        replay_->stop_when([outer = stop_, &console] {
+            return (outer && outer()) || console.flags.stop_ordered.load() != 0;
+        });
+    }
     if (file_) {
         recorder_ = std::make_unique<Recorder>(console, *file_, outcome_of(console, cells));
         console.observer = recorder_.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +17,10 @@
 // moves only as the script waits): how it went.
 ReplayVerdict replay_headless(RecordingReader& reader, std::FILE* err);
 
-// The recording at path opened and started (its header read), to be played.
-Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path);
+// The recording at path opened and started (its header read), to be played;
+// a read that waits for more of it ends once stop says so.
+Result<std::unique_ptr<RecordingReader>> started_reader(const std::string& path,
+                                                        const std::function<bool()>& stop = {});
 
 // What the command line asks of recordings: absolute paths.
 struct SessionRequest {
@@ -35,8 +38,11 @@ class SessionRecording {
     static constexpr int kBadRecording = ::kBadRecording;
 
     // Creates the file to record into, or reads through the one to replay;
-    // a failure makes the program exit with kBadRecording.
-    MaybeFailure open(const SessionRequest& request);
+    // a failure makes the program exit with kBadRecording, unless stop (the
+    // program's stop signals, looked at while a read waits) cut it short.
+    MaybeFailure open(const SessionRequest& request, std::function<bool()> stop = {});
+    // The stop came while open read: the program ends as at any stop.
+    bool stopped() const { return stopped_; }
     // --replay with --headless: the whole run, with no window and no
     // waiting, and its report.
     bool headless() const { return headless_; }
@@ -61,5 +67,7 @@ class SessionRecording {
     std::unique_ptr<Replayer> replayer_;
     std::optional<size_t> cut_line_;
     std::optional<ReplayVerdict> verdict_;
+    std::function<bool()> stop_;
+    bool stopped_ = false;
     bool headless_ = false;
 };

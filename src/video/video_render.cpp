@@ -116,7 +116,7 @@ int render_video(const VideoRequest& request, const std::function<bool()>& stop_
 
     // A first replay, with no pictures, for the game's length (and its way:
     // a game that no longer plays as recorded makes no video).
-    Result<std::unique_ptr<RecordingReader>> reader = started_reader(request.recording);
+    Result<std::unique_ptr<RecordingReader>> reader = started_reader(request.recording, stop_asked);
     if (!reader.ok()) {
         return fail(err, reader.failure());
     }
@@ -149,7 +149,7 @@ int render_video(const VideoRequest& request, const std::function<bool()>& stop_
     }
     VideoEncoder& encoder = *opened.value();
 
-    reader = started_reader(request.recording);
+    reader = started_reader(request.recording, stop_asked);
     if (!reader.ok()) {
         return fail(err, reader.failure());
     }

@@ -9,28 +9,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/files.h"
 #include "support/failure_text.h"
 #include "support/temporary_folder.h"
+#include "support/text_file.h"
 
 namespace {
-
-std::string read_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct ReadCase {
     std::string text;
@@ -166,7 +155,6 @@ TEST(SettingsFile, SaveCreatesPrivateFoldersAndLoadReadsItBack) {
     TemporaryFolder folder;
     const std::string path = folder.file("config/boxing/boxing.conf");
     SettingsFile first = load_settings_file(path);
-    EXPECT_FALSE(first.existed);
     EXPECT_TRUE(first.problems.empty());
 
     Settings changed = first.settings;
@@ -178,7 +166,6 @@ TEST(SettingsFile, SaveCreatesPrivateFoldersAndLoadReadsItBack) {
         EXPECT_EQ(status.st_mode & 0777, 0700u) << made;
     }
     SettingsFile second = load_settings_file(path);
-    EXPECT_TRUE(second.existed);
     EXPECT_TRUE(second.problems.empty());
     EXPECT_TRUE(second.settings.display.full_screen);
 
@@ -200,7 +187,7 @@ TEST(SettingsFile, SaveCreatesPrivateFoldersAndLoadReadsItBack) {
     SettingsFile third = load_settings_file(path);
     EXPECT_EQ(third.settings.bindings, rebound.bindings);
     EXPECT_FALSE(third.settings.display.full_screen);
-    EXPECT_NE(third.text.find("# my note\nbogus\n"), std::string::npos);
+    EXPECT_NE(read_text(path).find("# my note\nbogus\n"), std::string::npos);
 }
 
 TEST(SettingsFile, UnreadableFileGivesTheDefaultsAndIsLeftAlone) {
@@ -248,10 +235,10 @@ TEST(SettingsFile, NoHomeFolderMeansNothingRemembered) {
     EXPECT_EQ(message_of(save_settings_file(file, file.settings)), "");
 }
 
-// Runs write_file_atomically in a child process whose files may not grow
-// past 100 bytes: the write of a longer text gets SIGXFSZ, which ends the
-// child in the middle of the save, or, with the signal ignored, fails as on
-// a full disk. Returns the child's wait status.
+// Saves a change in a child process whose files may not grow past 100
+// bytes: the write of the longer text gets SIGXFSZ, which ends the child in
+// the middle of the save, or, with the signal ignored, fails as on a full
+// disk. Returns the child's wait status.
 int save_with_a_file_size_limit(const std::string& path, bool ignore_signal) {
     const pid_t child = fork();
     if (child == 0) {
@@ -262,8 +249,11 @@ int save_with_a_file_size_limit(const std::string& path, bool ignore_signal) {
         if (ignore_signal) {
             signal(SIGXFSZ, SIG_IGN);
         }
-        const std::string error = message_of(write_file_atomically(path, std::string(100000, 'x')));
-        _exit(error == "File too large" ? 0 : 1);
+        SettingsFile file = load_settings_file(path);
+        Settings changed = file.settings;
+        changed.screenshot_dir = "/" + std::string(1000, 'x');
+        const std::string error = message_of(save_settings_file(file, changed));
+        _exit(error.ends_with(": File too large") ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -280,14 +270,14 @@ TEST(SettingsFile, InterruptedSaveLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(killed));
     EXPECT_EQ(WTERMSIG(killed), SIGXFSZ);
     EXPECT_EQ(read_text(path), old_text);
-    EXPECT_TRUE(std::filesystem::exists(temporary_file_name(path)));
+    EXPECT_TRUE(std::filesystem::exists(path + ".saving"));
 
     const int full = save_with_a_file_size_limit(path, true);
     ASSERT_TRUE(WIFEXITED(full));
     EXPECT_EQ(WEXITSTATUS(full), 0) << "the failed write was not reported as such";
     EXPECT_EQ(read_text(path), old_text);
     // The killed save's temporary file was there until the next save, which
-    // took it away, then its own when it failed.
+    // took it over and removed it when it failed.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         files += entry.is_regular_file() ? 1 : 0;
@@ -308,8 +298,24 @@ TEST(Files, ReadSmallFileRefusesWhatIsNoSmallFile) {
     EXPECT_EQ(message_of(read_small_file(folder.file("pipe"), 100)), "not a regular file");
 }
 
+SettingsChanges changes_between(const Settings& before, const Settings& now) {
+    SettingsChanges changes;
+    changes.note(before, now);
+    return changes;
+}
+
+Settings settings_of(const std::string& text) {
+    Settings settings;
+    read_settings(text, "f", settings);
+    return settings;
+}
+
+constexpr std::string_view kBindingsComment =
+    "\n# The keys and pad buttons of each key the game reads, several to a line\n# "
+    "(\"Left, Pad.DpadLeft\"); a key is named by its place on a US keyboard.\n";
+
 // The save changes the lines of the settings that changed and nothing else.
-TEST(Settings, UpdatedTextKeepsThePlayersLines) {
+TEST(Settings, MergedTextKeepsThePlayersLines) {
     Settings full_screen;
     full_screen.display.full_screen = true;
     Settings scaled = full_screen;
@@ -339,25 +345,125 @@ TEST(Settings, UpdatedTextKeepsThePlayersLines) {
          rebound, "# mine\nbind.up = W\nfullscreen = true\n"},
         {"a changed binding missing from the file is added under the bindings' comment",
          "fullscreen = true\n", rebound,
-         "fullscreen = true\n\n# The keys and pad buttons of each key the game reads, several "
-         "to a line\n# (\"Left, Pad.DpadLeft\"); a key is named by its place on a US "
-         "keyboard.\nbind.up = W\n"},
+         "fullscreen = true\n" + std::string(kBindingsComment) + "bind.up = W\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Settings was;
-        read_settings(c.text, "f", was);
-        EXPECT_EQ(updated_settings_text(c.text, was, c.now), c.expected);
+        const std::string merged =
+            merged_settings_text(c.text, changes_between(settings_of(c.text), c.now));
+        EXPECT_EQ(merged, c.expected);
     }
 }
 
-TEST(Settings, ControlBytesInALineAreEscapedInItsProblem) {
-    Settings settings;
-    const std::string text = std::string("scale = 2\0\x1b[31m\n", 16) + "colour\x1b = red\n";
-    EXPECT_EQ(read_settings(text, "f", settings),
-              (std::vector<std::string>{
-                  "f:1: invalid scale '2\\x00\\e[31m' (a whole number from 0 to 8), ignored",
-                  "f:2: unknown setting 'colour\\e', ignored"}));
+// The changes of a run go into the text as it is when they are saved: what
+// another game or the player wrote there meanwhile stays.
+TEST(Settings, ChangesAreMergedIntoTheTextAsItIsNow) {
+    struct Case {
+        std::string what;
+        std::string at_start;  // the text the run read
+        std::function<void(Settings&)> change;
+        std::string at_save;  // the text when the run saves
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"lines added while the game ran stay", "fullscreen = false\n",
+         [](Settings& s) { s.display.full_screen = true; },
+         "fullscreen = false\n# added\nvolume = 11\n", "fullscreen = true\n# added\nvolume = 11\n"},
+        {"another game's value stays where this run changed another",
+         "scale = 0\nfullscreen = false\n", [](Settings& s) { s.display.scale = 2; },
+         "scale = 0\nfullscreen = true\n", "scale = 2\nfullscreen = true\n"},
+        {"the same value: the later save wins", "fullscreen = false\n",
+         [](Settings& s) {
+             s.display.full_screen = false;
+             s.display.scale = 1;
+         },
+         "fullscreen = true\n",
+         "fullscreen = true\n\n# The window's size as a whole factor of 640x480, 1 to 8; 0 for "
+         "the largest that fits the desktop.\nscale = 1\n"},
+        {"a value changed back is still a change", "fullscreen = true\n",
+         [](Settings& s) { s.display.full_screen = false; }, "fullscreen = true\n",
+         "fullscreen = false\n"},
+        {"the file gone: written whole", "fullscreen = false\n",
+         [](Settings& s) { s.display.full_screen = true; }, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Settings read = settings_of(c.at_start);
+        Settings now = read;
+        c.change(now);
+        const SettingsChanges changes = changes_between(read, now);
+        if (c.at_save.empty()) {
+            const std::string whole = merged_settings_text(std::nullopt, changes);
+            EXPECT_EQ(whole, write_settings(changes.applied_to(Settings{})));
+            EXPECT_TRUE(settings_of(whole).display.full_screen);
+            continue;
+        }
+        EXPECT_EQ(merged_settings_text(c.at_save, changes), c.expected);
+    }
+}
+
+// A binding cleared or given another key reads back as the run left it,
+// whatever lines the file had: an input another line had moved is written
+// where it now belongs.
+TEST(Settings, BindingsReadBackAsTheRunLeftThem) {
+    struct Case {
+        std::string what;
+        std::string text;
+        std::function<void(Bindings&)> change;
+        std::string expected;
+    };
+    const std::string left_pads = "Pad.DpadLeft, Pad.LeftStickLeft, Pad.X, Pad.LeftShoulder";
+    const std::vector<Case> cases = {
+        {"a moved key's binding cleared", "bind.down = Left\n",
+         [](Bindings& b) { b.set(GameKey::kDown, {}); },
+         "bind.down =\n" + std::string(kBindingsComment) + "bind.left = " + left_pads + "\n"},
+        {"a key moved twice", "bind.up = W\nbind.left = W\n",
+         [](Bindings& b) { b.set(GameKey::kUp, {BoundInput::key('w')}); },
+         "bind.up = W\nbind.left =\n"},
+        {"a line between that would take the key back is written too",
+         "bind.right = B\nbind.left = W\nbind.up = W\n",
+         [](Bindings& b) { b.set(GameKey::kRight, {BoundInput::key('w')}); },
+         "bind.right = W\nbind.left =\nbind.up =\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Settings read = settings_of(c.text);
+        Settings now = read;
+        c.change(now.bindings);
+        const std::string merged = merged_settings_text(c.text, changes_between(read, now));
+        EXPECT_EQ(merged, c.expected);
+        EXPECT_EQ(settings_of(merged).bindings, now.bindings);
+    }
+}
+
+// Every message that quotes the file (or the browser's stored text) shows
+// its control bytes escaped: none clears the screen, sets the terminal's
+// title or cuts the message at a NUL.
+TEST(Settings, ControlBytesInMessagesAreEscaped) {
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string name;
+        std::string problem;
+    };
+    const std::string nul(1, '\0');
+    const std::vector<Case> cases = {
+        {"a value", "scale = 2" + nul + "\x1b[31m\n", "f",
+         "f:1: invalid scale '2\\x00\\e[31m' (a whole number from 0 to 8), ignored"},
+        {"a key", "colour\x1b = red\n", "f", "f:1: unknown setting 'colour\\e', ignored"},
+        {"a game key", "bind.\x1b[2J = Left\n", "f", "f:1: unknown game key \"bind.\\e[2J\""},
+        {"a key of a binding", "bind.left = Left, \x1b]0;pwned\x07\n", "f",
+         "f:1: unknown key or button \"\\e]0;pwned\\x07\""},
+        {"a key of a binding with a NUL", "bind.up = Up" + nul + "x\n", "f",
+         "f:1: unknown key or button \"Up\\x00x\""},
+        {"the file's name", "nonsense\n", "boxing\x1b[2J.conf",
+         "boxing\\e[2J.conf:1: not a 'key = value' line, ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings settings;
+        EXPECT_EQ(read_settings(c.text, c.name, settings), std::vector<std::string>{c.problem});
+    }
 }
 
 // What the player did to the file stays done: its link, its other lines,

@@ -3,6 +3,9 @@
 // and whatever it accepts must keep to a recording's bounds: steps that
 // never go back nor past the last step, hesitations of at most an hour,
 // few entries at one step, an end only as the last entry.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +25,15 @@ void require(bool condition, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string copy(reinterpret_cast<const char*>(data), size);
-    std::FILE* file =
-        size == 0 ? std::fopen("/dev/null", "r") : fmemopen(copy.data(), copy.size(), "r");
-    RecordingReader reader(file, "fuzz.rec");
+    // The bytes as a file in memory, read from its start.
+    FileDescriptor file(memfd_create("fuzz.rec", MFD_CLOEXEC));
+    for (size_t written = 0; written < size;) {
+        const ssize_t count = ::write(file.get(), data + written, size - written);
+        require(count > 0, "the bytes are written");
+        written += static_cast<size_t>(count);
+    }
+    ::lseek(file.get(), 0, SEEK_SET);
+    RecordingReader reader(std::move(file), "fuzz.rec");
     if (MaybeFailure problem = reader.start()) {
         require(problem->message.starts_with("fuzz.rec:"), "a failure names the file and line");
         return 0;

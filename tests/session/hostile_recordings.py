@@ -151,7 +151,8 @@ def through_a_pipe(executable):
 
 def recording_into_a_file(executable):
     """--record FILE: the old FILE stays whole until a game has been
-    recorded; a second game recording to the same FILE is refused."""
+    recorded, and a session that ends before its first answer leaves it as
+    it was; a second game recording to the same FILE is refused."""
     failures = []
     with tempfile.TemporaryDirectory(prefix="boxing-record-") as folder:
         path = os.path.join(folder, "best.rec")
@@ -187,7 +188,8 @@ def recording_into_a_file(executable):
             kept = f.read()
         if kept != "the old recording\n":
             failures.append(f"while a game records, the file holds {kept!r}")
-        # Stopped once its game has begun (the seed is recorded).
+        # Stopped once the script runs (the seed is recorded), before anyone
+        # typed the difficulty: no game to keep over the old one.
         while time.monotonic() < deadline:
             with open(path + ".part") as f:
                 if "\nseed " in f.read():
@@ -195,12 +197,15 @@ def recording_into_a_file(executable):
             time.sleep(0.01)
         first.terminate()
         code = first.wait(timeout=HANG_GUARD)
+        err = first.stderr.read().decode("utf-8", "replace")
         with open(path) as f:
-            recorded = f.read().splitlines()
-        print(f"the first game, stopped: exit {code}, {len(recorded)} lines recorded")
-        if code != 0 or not recorded or recorded[0] != "boxing-recording 1" or \
-                not recorded[-1].endswith(" stopped") or os.path.exists(path + ".part"):
-            failures.append(f"the first game: exit {code}, recorded {recorded!r}")
+            kept = f.read()
+        print(f"the first game, stopped before its first answer: exit {code}, "
+              f"the file holds {kept!r}")
+        if code != 0 or kept != "the old recording\n" or os.path.exists(path + ".part") or \
+                err.count("\n") != 1 or "is left as it was" not in err:
+            failures.append(f"the first game: exit {code}, the file holds {kept!r}, "
+                            f"standard error {err!r}")
     return failures
 
 

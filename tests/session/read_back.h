@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "session/recording.h"
+#include "support/memory_file.h"
 
 // A whole recording read back from text through the streaming reader, for
 // tests that look at every entry.
@@ -20,10 +20,7 @@ struct ReadBack {
 };
 
 inline ReadBack read_back(const std::string& text, const std::string& name = "game.rec") {
-    std::string copy = text;
-    std::FILE* file = copy.empty() ? std::fopen("/dev/null", "r")  // fmemopen refuses ""
-                                   : fmemopen(copy.data(), copy.size(), "r");
-    RecordingReader reader(file, name);
+    RecordingReader reader(memory_file(text), name);
     ReadBack back;
     if (MaybeFailure problem = reader.start()) {
         back.error = problem->message;

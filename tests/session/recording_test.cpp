@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/read_back.h"
@@ -184,6 +189,48 @@ TEST(Recording, TooManyEntriesAtOneStepAreRefusedWhereTheyGoOver) {
     EXPECT_EQ(read_back(text).error, "game.rec:4100: more than 4096 entries at step 9");
     text.resize(text.size() - 16);
     EXPECT_FALSE(read_back(text).error);
+}
+
+// A pipe is read as its bytes come: each entry as soon as its line is whole,
+// and a wait for the next ends at the stop.
+TEST(Recording, APipeIsReadAsItComesAndItsWaitEndsAtTheStop) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    FileDescriptor writer(ends[1]);
+    RecordingReader reader(FileDescriptor(ends[0]), "pipe.rec");
+    std::atomic<bool> stop{false};
+    reader.stop_when([&stop] { return stop.load(); });
+    // Should the reader wait for more than is there, this ends the wait.
+    std::atomic<bool> done{false};
+    std::thread guard([&stop, &done] {
+        for (int waited = 0; waited < 500 && !done.load(); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!done.load()) {
+            stop.store(true);
+        }
+    });
+    const std::string lines = kSeeded + "key 9 9 48 11 0\n";
+    ASSERT_EQ(::write(writer.get(), lines.data(), lines.size()),
+              static_cast<ssize_t>(lines.size()));
+    ASSERT_FALSE(reader.start());
+    const Result<RecordingEntry> key = reader.next();
+    ASSERT_TRUE(key.ok()) << key.failure().message;
+    EXPECT_EQ(key.value().kind, RecordingEntry::Kind::kEvent);
+    EXPECT_FALSE(stop.load()) << "the entry came only with the stop";
+
+    // Nothing more comes; the stop does, while the reader waits.
+    done.store(true);
+    guard.join();
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.store(true);
+    });
+    const Result<RecordingEntry> next = reader.next();
+    stopper.join();
+    ASSERT_FALSE(next.ok());
+    EXPECT_EQ(next.failure().message, "pipe.rec: the reading was stopped");
+    EXPECT_TRUE(reader.stopped());
 }
 
 TEST(Recording, FilesThatCannotBeOpenedOrCreatedSayWhy) {

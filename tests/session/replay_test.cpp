@@ -21,6 +21,7 @@
 #include "session/replayer.h"
 #include "session/session_recording.h"
 #include "support/headless_game.h"
+#include "support/memory_file.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ struct Replay {
 };
 
 Replay replay(const std::string& text) {
-    std::string copy = text;
-    RecordingReader reader(fmemopen(copy.data(), copy.size(), "r"), "game.rec");
+    RecordingReader reader(memory_file(text), "game.rec");
     if (MaybeFailure problem = reader.start()) {
         ADD_FAILURE() << problem->message;
         return {};
@@ -397,8 +397,7 @@ TEST(Replay, ARecordingTheGameNoLongerFollowsDiverges) {
 // waits for the viewer's key.
 TEST(Replay, InTheWindowThePlayersKeysAreIgnoredUntilTheEnd) {
     const std::string recording = short_game_recording();
-    std::string copy = recording;
-    RecordingReader reader(fmemopen(copy.data(), copy.size(), "r"), "game.rec");
+    RecordingReader reader(memory_file(recording), "game.rec");
     ASSERT_FALSE(reader.start());
 
     HeadlessGame viewer;
@@ -490,8 +489,7 @@ TEST(Replay, BellsWaitOnTheHeadlessClock) {
     session.play();
     ASSERT_TRUE(session.ended);
 
-    std::string copy = session.recording;
-    RecordingReader reader(fmemopen(copy.data(), copy.size(), "r"), "bells.rec");
+    RecordingReader reader(memory_file(session.recording), "bells.rec");
     ASSERT_FALSE(reader.start());
     RecordingBell bell;
     HeadlessMachine machine(&bell);

@@ -483,7 +483,7 @@ webTest("bindings_from_local_storage_by_the_keys_place", FACTOR_1, async (t, gam
   game.page.on("console", (message) => warnings.push(message.text()));
   await game.open();
   await reachMenu(game, "1");
-  check(warnings.some((line) => line.startsWith("localStorage boxing.conf:3:")),
+  check(warnings.some((line) => line.startsWith("boxing: localStorage boxing.conf:3:")),
     `no word of the bad line: ${warnings.join(" | ")}`);
   // On a French keyboard that key types Z.
   await game.keys.press("KeyW", "z", "z");
@@ -620,6 +620,53 @@ webTest("desktop_recording_replays_in_the_browser", FACTOR_1, async (t, game) =>
   const end = await game.ended();
   check(end.code === 0, `the replay's verdict: exit code ${end.code} (${end.message})`);
 });
+
+// The page reads an opened recording as the desktop does: a NUL byte in a
+// line is refused there, with the line, and the game does not start.
+webTest("a_recording_with_a_nul_byte_is_refused_as_on_the_desktop", FACTOR_1, async (t, game) => {
+  const good = fs.readFileSync(path.join(REPO, "tests", "data", "difficulty_0_tie.rec"), "utf8");
+  const lines = good.split("\n");
+  lines[3] = lines[3].replace(" ", " \0");
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "boxing-nul-"));
+  const file = path.join(folder, "nul.rec");
+  fs.writeFileSync(file, lines.join("\n"));
+  await reachDifficulty(game);
+  const input = await game.page.$("#replay-file");
+  await Promise.all([game.page.waitForNavigation(), input.uploadFile(file)]);
+  const end = await game.ended(15000);
+  fs.rmSync(folder, { recursive: true, force: true });
+  check(end.code === 2, `exit code ${end.code}, expected 2 (${end.message})`);
+  check(end.message.includes("replay.rec:4: a control character in the line"),
+    `the page says: ${end.message}`);
+});
+
+// Stored settings beyond the desktop file's bound are refused in one line,
+// and the game starts at once with the defaults, leaving them as they are.
+webTest("stored_settings_beyond_the_bound_are_refused_in_one_line", FACTOR_1, async (t, game) => {
+  await game.page.evaluateOnNewDocument(() => {
+    if (!sessionStorage.getItem("boxing-stored")) {
+      localStorage.setItem("boxing.conf", "bind.up = W\n" + "\n".repeat(2500000));
+      sessionStorage.setItem("boxing-stored", "1");
+    }
+  });
+  const warnings = [];
+  game.page.on("console", (message) => warnings.push(message.text()));
+  const begun = Date.now();
+  await game.open();
+  t.note(`the game started ${Date.now() - begun} ms after the navigation`);
+  const told = warnings.filter((line) => line.startsWith("boxing: cannot read localStorage"));
+  check(told.length === 1 && told[0] === "boxing: cannot read localStorage boxing.conf: " +
+    "File too large; playing with the default settings", `the page said: ${told.join(" | ")}`);
+  await reachMenu(game, "1");
+  // The defaults: the key left of E is no Up.
+  await game.keys.press("KeyW", "w", "w");
+  await sleep(300);
+  check((await game.shot()).rowColour(8, 1, 8) !== RED, "W moved the highlight as Up");
+  await game.keys.tap("ArrowUp");
+  await game.waitUntil((s) => s.rowColour(8, 1, 8) === RED, "6)CREATE highlighted by Up");
+  check(await game.page.evaluate(() => localStorage.getItem("boxing.conf").length) ===
+    12 + 2500000, "the stored text changed");
+}, { noStart: true });
 
 webTest("pause_holds_the_round_and_ctrl_break_ends_the_program", FACTOR_1, async (t, game) => {
   await reachMenu(game, "1");

@@ -26,8 +26,9 @@ void report(const MaybeFailure& problem) {
 
 int main(int argc, char** argv) {
     // Before anything else, so that a stop signal never meets the default
-    // action while the program starts (reading a recording can take a while).
-    const StopSignals stop_signals;
+    // action while the program starts (reading a recording can take a while)
+    // nor while it ends.
+    const StopSignals stop_signals(StopSignals::Scope::kUntilTheExit);
     const Result<CommandLine> command_line =
         parse_command_line(std::vector<std::string>(argv + 1, argv + argc), current_folder());
     if (!command_line.ok()) {
@@ -52,7 +53,12 @@ int main(int argc, char** argv) {
     }
     SessionRecording recording;
     if (MaybeFailure problem =
-            recording.open({options.record_file, options.replay_file, options.headless})) {
+            recording.open({options.record_file, options.replay_file, options.headless},
+                           [&stop_signals] { return stop_signals.received() != 0; })) {
+        // Stopped while it waited for a pipe: the orderly end of any stop.
+        if (recording.stopped()) {
+            return 0;
+        }
         report(problem);
         return SessionRecording::kBadRecording;
     }

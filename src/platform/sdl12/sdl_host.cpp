@@ -313,6 +313,8 @@ void SdlHost::display_lost() {
     // the same.
     stop_threads(2000);
     const int code = on_display_lost ? on_display_lost() : kDisplayLost;
-    std::fflush(nullptr);
+    // Standard output alone: a program thread left behind may hold the lock
+    // of another stream, and standard error is written as it goes.
+    std::fflush(stdout);
     std::_Exit(code);
 }

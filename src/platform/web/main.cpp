@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "game/game_script.h"
@@ -39,49 +39,54 @@ EM_JS(int, viewport_height, (),
 
 // Every session records itself in the page's memory, for the record
 // control to hand the player; a recording the player opens is played from
-// its own file.
+// its own file (named so for the messages about it).
 constexpr const char* kRecordingPath = "/session.rec";
-constexpr const char* kReplayPath = "/replay.rec";
+constexpr const char* kReplayPath = "replay.rec";
 
-// The recording the player opened, which the page keeps for the one load it
-// reloads for; null when there is none. The caller frees it.
+// What became of the recording the player opened, which the page keeps for
+// the one load it reloads for.
+enum class Opened { kNone = 0, kWritten = 1, kTooLarge = 2 };
+
+// Writes the opened recording into path, byte for byte (a NUL in it as well,
+// which the reader then refuses), when it is no larger than most_bytes.
 // clang-format off
-EM_JS(char*, take_recording_to_replay, (), {
+EM_JS(int, write_recording_to_replay, (const char* path, double most_bytes), {
     const text = sessionStorage.getItem("boxing-replay");
     if (text === null) {
         return 0;
     }
     sessionStorage.removeItem("boxing-replay");
-    const size = lengthBytesUTF8(text) + 1;
-    const copy = _malloc(size);
-    stringToUTF8(text, copy, size);
-    return copy;
+    if (text.length > most_bytes || lengthBytesUTF8(text) > most_bytes) {
+        return 2;
+    }
+    FS.writeFile(UTF8ToString(path), text);
+    return 1;
 });
 // clang-format on
 
 // clang-format off
-EM_JS(void, tell_page_recording_refused, (), {
+EM_JS(void, tell_page_session_refused, (const char* why), {
     if (Module.onProgramEnd) {
-        Module.onProgramEnd(2, "The file opened is not a recording of this game.");
+        Module.onProgramEnd(2, UTF8ToString(why));
     }
 });
 // clang-format on
 
 // What the session records or replays: the recording opened, written to its
-// file, or a new recording.
-SessionRequest session_request() {
+// file, or a new recording; a failure for an opened file too large to read.
+Result<SessionRequest> session_request() {
     SessionRequest request;
-    char* replay = take_recording_to_replay();
-    if (replay == nullptr) {
-        request.record_file = kRecordingPath;
-        return request;
+    switch (static_cast<Opened>(
+        write_recording_to_replay(kReplayPath, static_cast<double>(kMostRecordingBytes)))) {
+        case Opened::kNone:
+            request.record_file = kRecordingPath;
+            return request;
+        case Opened::kTooLarge:
+            return Failure{std::string(kReplayPath) + ": larger than " +
+                           std::to_string(kMostRecordingBytes) + " bytes, more than any recording"};
+        case Opened::kWritten:
+            break;
     }
-    std::FILE* file = std::fopen(kReplayPath, "wb");
-    if (file != nullptr) {
-        std::fputs(replay, file);
-        std::fclose(file);
-    }
-    std::free(replay);
     request.replay_file = kReplayPath;
     return request;
 }
@@ -200,9 +205,20 @@ int main() {
     });
     auto* recording = new SessionRecording;
     if (!pace_figures && !dialog_probe) {
-        if (MaybeFailure problem = recording->open(session_request())) {
+        const Result<SessionRequest> request = session_request();
+        MaybeFailure problem;
+        if (!request.ok()) {
+            problem = request.failure();
+        } else {
+            problem = recording->open(request.value());
+        }
+        if (problem) {
             std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
-            tell_page_recording_refused();
+            const std::string why = (request.ok() && request.value().record_file
+                                         ? "The session cannot be recorded: "
+                                         : "The file opened is not a recording of this game: ") +
+                                    problem->message;
+            tell_page_session_refused(why.c_str());
             return 0;
         }
         recording->observe(host->console(), *cells);

@@ -3,6 +3,7 @@
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <optional>
@@ -82,12 +83,15 @@ void WebHost::start(Size viewport) {
         host_.run_program(body_);
         program_done_.store(true);
     });
-    // 0 frames a second: the browser's animation frames.
-    emscripten_set_main_loop_arg(&WebHost::frame, this, 0, false);
+    // The browser's animation frames (the page's own loop: emscripten's
+    // main loop would bring its whole browser library to every visit).
+    emscripten_request_animation_frame_loop(&WebHost::frame, this);
 }
 
-void WebHost::frame(void* host) {
-    static_cast<WebHost*>(host)->pass();
+int WebHost::frame(double, void* host) {
+    auto& web_host = *static_cast<WebHost*>(host);
+    web_host.pass();
+    return web_host.finished_ ? 0 : 1;
 }
 
 void WebHost::pass() {
@@ -125,7 +129,7 @@ void WebHost::finish() {
     // the main thread, which must not block.
     program_thread_.detach();
     host_.console().flags.host_running.store(0);
-    emscripten_cancel_main_loop();
+    finished_ = true;
     const int exit_code = exit_code_of ? exit_code_of(host_.exit_code()) : host_.exit_code();
     tell_page_program_ended(exit_code, host_.failure_message().c_str());
 }

@@ -62,7 +62,8 @@ class WebHost : private HostPlatform {
     const CanvasWindow& window() const { return window_; }
 
   private:
-    static void frame(void* host);
+    // Each animation frame's pass; false once the program has ended.
+    static int frame(double time, void* host);
     void pass();
     void finish();
     // What the host's event passes take from the page.
@@ -79,4 +80,5 @@ class WebHost : private HostPlatform {
     bool stopping_ = false;
     BrowserKeyboard keyboard_;
     std::deque<HostEvent> events_;
+    bool finished_ = false;
 };

@@ -24,10 +24,12 @@ class Game:
     window it waits for. `prefix` is a command the executable runs under (one
     that execs it, so that the process stays the game's); without
     `wait_for_window` the caller looks for the window itself; without
-    `record` the session is not recorded (a program that is not the game)."""
+    `record` the session is not recorded (a program that is not the game);
+    `stdin` is what the program reads as standard input (as Popen takes it)."""
 
     def __init__(self, executable, server, output_dir, name, arguments=(), env=None,
-                 size=(WIDTH, HEIGHT), prefix=(), wait_for_window=True, record=True):
+                 size=(WIDTH, HEIGHT), prefix=(), wait_for_window=True, record=True,
+                 stdin=None):
         self.server = server
         self.output_dir = output_dir
         self.name = name
@@ -52,8 +54,8 @@ class Game:
         if self.recording:
             arguments = [*arguments, *self.recording.arguments()]
         self.process = subprocess.Popen([*prefix, os.path.abspath(executable), *arguments],
-                                        cwd=self.workdir, env=self.env, stdout=self.stdout,
-                                        stderr=self.stderr)
+                                        cwd=self.workdir, env=self.env, stdin=stdin,
+                                        stdout=self.stdout, stderr=self.stderr)
         self.window = None
         self.last_shot = None
         if wait_for_window:

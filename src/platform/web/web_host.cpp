@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "host/browser_shortcuts.h"
 #include "present/display_layout.h"
 #include "present/page_image.h"
 #include "present/png_encoder.h"
@@ -60,12 +62,7 @@ EM_JS(void, download_file, (const uint8_t* bytes, int size, const char* extensio
 
 WebHost::WebHost(ProgramBody body) : body_(std::move(body)), host_(clock_, &bell_) {}
 
-WebHost::~WebHost() {
-    if (program_thread_.joinable()) {
-        host_.order_stop();
-        program_thread_.join();
-    }
-}
+WebHost::~WebHost() = default;
 
 void WebHost::start(Size viewport) {
     Console& console = host_.console();
@@ -79,10 +76,13 @@ void WebHost::start(Size viewport) {
     host_.on_screenshot = [this] { screenshot(); };
     host_.route(HostEvent::resize(viewport.width, viewport.height), clock_.ticks());
     console.flags.host_running.store(1);
-    program_thread_ = std::thread([this] {
+    // The main thread never waits for the program thread (a join blocks
+    // the page, even of a thread that has ended): it is let go at once, and
+    // program_done_ tells when it is over.
+    std::thread([this] {
         host_.run_program(body_);
         program_done_.store(true);
-    });
+    }).detach();
     // 0 frames a second: the browser's animation frames.
     emscripten_set_main_loop_arg(&WebHost::frame, this, 0, false);
 }
@@ -127,9 +127,6 @@ void WebHost::event_pass(uint32_t now) {
 }
 
 void WebHost::finish() {
-    // The program thread has done its last work: no need to wait for it on
-    // the main thread, which must not block.
-    program_thread_.detach();
     host_.console().flags.host_running.store(0);
     emscripten_cancel_main_loop();
     const int exit_code = exit_code_of ? exit_code_of(host_.exit_code()) : host_.exit_code();
@@ -156,7 +153,7 @@ KeyAnswer WebHost::key_event(bool down, bool repeat, const BrowserKey& key, bool
         held_.erase(held);
         return KeyAnswer::kTaken;
     }
-    if (!translated) {
+    if (!translated || is_browser_shortcut(key)) {
         return KeyAnswer::kLeave;
     }
     // The browser's full screen follows the player's gesture at once, in

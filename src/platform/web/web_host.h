@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +29,7 @@ enum class KeyAnswer {
 // queue. Main thread only, apart from the program thread's own run.
 class WebHost {
   public:
+    // A host lives as long as its page: its program thread is never joined.
     explicit WebHost(ProgramBody body);
     ~WebHost();
     WebHost(const WebHost&) = delete;
@@ -73,7 +73,6 @@ class WebHost {
     WebBell bell_;
     Host host_;
     CanvasWindow window_;
-    std::thread program_thread_;
     std::atomic<bool> program_done_{false};
     bool stopping_ = false;
     bool odd_pass_ = false;

@@ -8,18 +8,15 @@
 
 namespace {
 
-// The one storage key, and the name problems are told under.
+// The name problems are told under: the one key of the page's local storage.
 constexpr const char* kStorageName = "localStorage boxing.conf";
 
-// The stored text, or null; the caller frees it.
+// The stored text, or null; the caller frees it. The page reads the
+// browser's storage, which may be missing or refused.
 // clang-format off
 EM_JS(char*, stored_settings_text, (), {
-    let text = null;
-    try {
-        text = localStorage.getItem("boxing.conf");
-    } catch (error) {
-    }
-    if (text === null) {
+    const text = Module.storedSettings ? Module.storedSettings() : null;
+    if (typeof text !== "string") {
         return 0;
     }
     const size = lengthBytesUTF8(text) + 1;
@@ -29,13 +26,12 @@ EM_JS(char*, stored_settings_text, (), {
 });
 // clang-format on
 
-// A page whose storage is full or refused keeps the settings for this visit.
+// A page whose storage is full or refused keeps the settings for this visit,
+// and says so.
 // clang-format off
 EM_JS(void, store_settings_text, (const char* text), {
-    try {
-        localStorage.setItem("boxing.conf", UTF8ToString(text));
-    } catch (error) {
-        console.warn("boxing: the settings could not be kept: " + error);
+    if (Module.keepSettings) {
+        Module.keepSettings(UTF8ToString(text));
     }
 });
 // clang-format on

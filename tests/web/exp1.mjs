@@ -1,0 +1,13 @@
+import puppeteer from "puppeteer-core";
+const url = process.argv[2];
+const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox"] });
+const page = await browser.newPage();
+page.on("console", (m) => console.log("console:", m.type(), m.text(), JSON.stringify(m.stackTrace().slice(0,14))));
+page.on("pageerror", (e) => console.log("pageerror:", e.message));
+await page.goto(url, { waitUntil: "load" });
+await page.waitForFunction(() => document.documentElement.dataset.started === "true");
+await new Promise(r => setTimeout(r, 1500));
+await page.keyboard.down("Control"); await page.keyboard.press("Pause"); await page.keyboard.up("Control");
+await new Promise(r => setTimeout(r, 1500));
+console.log(await page.evaluate(() => document.getElementById("message").innerText));
+await browser.close();

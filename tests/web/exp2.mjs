@@ -1,0 +1,12 @@
+import puppeteer from "puppeteer-core";
+const url = process.argv[2];
+const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox"] });
+const page = await browser.newPage();
+page.on("console", (m) => { if (m.text().startsWith("STACK")) console.log(m.text()); });
+await page.evaluateOnNewDocument(() => { const w = console.warn; console.warn = (...a) => { if (String(a[0]).startsWith("Blocking")) console.log("STACK " + new Error().stack); w(...a); }; });
+await page.goto(url, { waitUntil: "load" });
+await page.waitForFunction(() => document.documentElement.dataset.started === "true");
+await new Promise(r => setTimeout(r, 1500));
+await page.keyboard.down("Control"); await page.keyboard.press("Pause"); await page.keyboard.up("Control");
+await new Promise(r => setTimeout(r, 1500));
+await browser.close();

@@ -17,7 +17,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
 fi
 source "$(dirname "$0")/serve_site.sh"
 
-node "$here/web_figures.mjs" "$url" "$@"
+node "$here/web_figures.mjs" "$url" "$probe_url" "$@"
 if [ -n "$desktop" ]; then
     python3 "$here/desktop_round_cpu.py" "$desktop" 3
 fi

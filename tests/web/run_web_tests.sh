@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Browser tests: the web preset's site in headless Chromium.
+# Browser tests: the web preset's site in headless Chromium, and its main
+# cases (the opening screens, a whole game, the second load offline, the
+# storage, the hidden tab and the browser's shortcuts) in firefox-esr.
 #
-#   tests/web/run_web_tests.sh [--only NAME ...]
+#   tests/web/run_web_tests.sh [--only NAME ...] [--engine chromium|firefox]
 #
 # Builds the web preset (Debian's emscripten), installs the pinned
 # puppeteer-core (npm ci, tests/web/package-lock.json), serves the site with
 # tools/serve_web.py on a free port of 127.0.0.1 and plays it in
-# /usr/bin/chromium (CHROMIUM overrides): the opening screens, the main event
+# /usr/bin/chromium (CHROMIUM overrides) and /usr/bin/firefox-esr (FIREFOX): the opening screens, the main event
 # and the fight's first second against the reference images, a whole game,
 # a name typed on German and French layouts, the picture's fit, the keys the
 # game takes from the browser, the bell, screenshots, recordings (one made in
@@ -24,4 +26,4 @@ source "$(dirname "$0")/serve_site.sh"
 if [ -z "${BOXING_DESKTOP:-}" ] && [ -x "$repo/build/test/boxing" ]; then
     export BOXING_DESKTOP="$repo/build/test/boxing"
 fi
-node "$here/web_tests.mjs" "$url" "$@"
+node "$here/web_tests.mjs" "$url" "$probe_url" "$@"

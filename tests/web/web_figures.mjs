@@ -4,7 +4,7 @@
 // of the whole browser during a round at factor 2 with what the refresh puts
 // on the canvas. Each is measured several times; the spread is printed.
 //
-// Usage: node web_figures.mjs SITE_URL [--screenshot FILE] [--repeat N]
+// Usage: node web_figures.mjs SITE_URL PROBE_SITE_URL [--screenshot FILE] [--repeat N]
 import fs from "node:fs";
 import puppeteer from "puppeteer-core";
 
@@ -52,6 +52,16 @@ async function newGame(browser, url, reader, viewport) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
+  // What the page puts on its canvas, counted by the figures themselves:
+  // when the first frame came, and how many pixels.
+  await page.evaluateOnNewDocument(() => {
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, ...where) {
+      window.firstFrameTime = window.firstFrameTime || performance.now();
+      window.pixelsPut = (window.pixelsPut || 0) + image.width * image.height;
+      return put.call(this, image, ...where);
+    };
+  });
   const game = new Game({ reader, note: () => {} }, page, url);
   return { context, page, game };
 }
@@ -72,7 +82,7 @@ async function firstFrames(browser, url, reader, repeat) {
       return false;
     }, { polling: "raf", timeout: 10000 });
     difficulty.push(await shown.jsonValue());
-    firstFrame.push(await page.evaluate(() => Module.firstFrameTime));
+    firstFrame.push(await page.evaluate(() => window.firstFrameTime));
     // A fresh context has an empty cache: what a first visit transfers.
     transferred.push(await page.evaluate(() => {
       const entries = [...performance.getEntriesByType("navigation"),
@@ -93,15 +103,15 @@ async function firstFrames(browser, url, reader, repeat) {
   console.log(`bytes transferred by a first visit (gzip), KB: ${spread(transferred)}`);
 }
 
-async function paceFigures(browser, url, reader, repeat) {
+async function paceFigures(browser, probeUrl, reader, repeat) {
   const means = [], p95s = [];
   for (let run = 0; run < repeat; run++) {
-    const { context, page } = await newGame(browser, url, reader,
+    const { context, page } = await newGame(browser, probeUrl, reader,
       { width: 640, height: 480, deviceScaleFactor: 1 });
     const line = new Promise((resolve) => page.on("console", (message) => {
       if (message.text().startsWith("pace figures:")) resolve(message.text());
     }));
-    await page.goto(url + "#pace-figures");
+    await page.goto(probeUrl + "#pace-figures");
     const text = await line;
     const [, mean, p95] = /mean ([\d.]+) ms, p95 ([\d.]+) ms/.exec(text);
     means.push(Number(mean));
@@ -128,11 +138,11 @@ async function roundAtFactor2(browser, url, reader, repeat, screenshot) {
   const cpu = [], putShare = [];
   for (let run = 0; run < repeat; run++) {
     const [cpuBefore, putBefore, started] =
-      [treeCpuSeconds(pid), await page.evaluate(() => Module.pixelsPut), Date.now()];
+      [treeCpuSeconds(pid), await page.evaluate(() => window.pixelsPut), Date.now()];
     await sleep(10000);
     const seconds = (Date.now() - started) / 1000;
     cpu.push(100 * (treeCpuSeconds(pid) - cpuBefore) / seconds);
-    const put = await page.evaluate(() => Module.pixelsPut) - putBefore;
+    const put = await page.evaluate(() => window.pixelsPut) - putBefore;
     // Against putting the whole canvas at every refresh (about 30 a second).
     putShare.push(100 * put / (1280 * 960 * 30 * seconds));
   }
@@ -158,9 +168,9 @@ async function roundAtFactor2(browser, url, reader, repeat, screenshot) {
 
 async function main() {
   const args = process.argv.slice(2);
-  const url = args[0];
+  const [url, probeUrl] = args;
   let screenshot = null, repeat = 5;
-  for (let i = 1; i < args.length; i++) {
+  for (let i = 2; i < args.length; i++) {
     if (args[i] === "--screenshot") screenshot = args[++i];
     else if (args[i] === "--repeat") repeat = Number(args[++i]);
   }
@@ -171,7 +181,7 @@ async function main() {
   });
   try {
     await firstFrames(browser, url, reader, repeat);
-    await paceFigures(browser, url, reader, repeat);
+    await paceFigures(browser, probeUrl, reader, repeat);
     await roundAtFactor2(browser, url, reader, 3, screenshot);
   } finally {
     await browser.close();

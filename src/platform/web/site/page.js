@@ -45,8 +45,8 @@
 
   // ---------------------------------------------------------------- messages
 
-  // Shows text in place of the game, with buttons ([label, action]) for what
-  // there is to do about it; a line "link:URL" is a link.
+  // Shows text in place of the game, with buttons ([label, action, id]) for
+  // what there is to do about it; a line "link:URL" is a link.
   function say(text, ...buttons) {
     canvas.hidden = true;
     controls.hidden = true;
@@ -65,9 +65,10 @@
       }
       message.append(paragraph);
     }
-    for (const [label, action] of buttons) {
+    for (const [label, action, id] of buttons) {
       const button = document.createElement("button");
       button.type = "button";
+      button.id = id || "";
       button.textContent = label;
       button.addEventListener("click", action);
       message.append(button);
@@ -493,7 +494,7 @@
         "\n" + (failure || "It ended with code " + exitCode + ".");
       const buttons = [["Start again", startAgain]];
       if (Module.host && !replaying) {
-        buttons.push(["Save the recording", saveRecording]);
+        buttons.push(["Save the recording", saveRecording, "save-recording"]);
       }
       say("The game has ended." + why, ...buttons);
       document.documentElement.dataset.ended = String(exitCode);

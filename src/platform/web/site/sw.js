@@ -44,7 +44,10 @@ async function keepBuild() {
     if ((await sha256(bytes)) !== expected) {
       throw new Error(`${name}: the server has another build's file`);
     }
-    await cache.put(name, new Response(bytes, { headers: response.headers }));
+    // The body as it came, unpacked: the server's length and encoding are
+    // not its own any more.
+    const type = response.headers.get("Content-Type") || "application/octet-stream";
+    await cache.put(name, new Response(bytes, { headers: { "Content-Type": type } }));
   }
 }
 
@@ -52,6 +55,9 @@ self.addEventListener("install", (event) => {
   event.waitUntil(keepBuild().then(() => self.skipWaiting()));
 });
 
+// The worker takes no pages already open (no clients.claim): a page's
+// program threads wait on its workers, which would have to answer, and the
+// next load is the worker's anyway. The build it replaces goes.
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys()) {
@@ -59,7 +65,6 @@ self.addEventListener("activate", (event) => {
         await caches.delete(name);
       }
     }
-    await self.clients.claim();
   })());
 });
 

@@ -123,8 +123,9 @@ async function paceFigures(browser, probeUrl, reader, repeat) {
 }
 
 async function roundAtFactor2(browser, url, reader, repeat, screenshot) {
+  // The picture at factor 2 with the page's controls below it.
   const { context, page, game } = await newGame(browser, url, reader,
-    { width: 1280, height: 960, deviceScaleFactor: 1 });
+    { width: 1300, height: 1000, deviceScaleFactor: 1 });
   await game.open();
   await reachMenu(game, "1");
   await game.keys.tap("Enter");

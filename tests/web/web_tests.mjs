@@ -57,10 +57,16 @@ class Downloads {
   async next(extension) {
     for (let i = 0; i < 50; i++) {
       if (this.folder) {
+        // A file of the same second takes the same name: it is new when it
+        // changed.
+        const stamp = (file) => {
+          const stat = fs.statSync(path.join(this.folder, file));
+          return `${file} ${stat.mtimeMs} ${stat.size}`;
+        };
         const name = fs.readdirSync(this.folder).find((file) => file.endsWith(extension) &&
-          !this.taken.has(file));
+          !this.taken.has(stamp(file)));
         if (name) {
-          this.taken.add(name);
+          this.taken.add(stamp(name));
           const file = path.join(this.folder, name);
           return { name, bytes: fs.readFileSync(file), path: file };
         }
@@ -714,7 +720,7 @@ async function keptByTheWorker(game) {
 }
 
 // A server of the test's own, to stop, of the site or of another folder.
-const SITE_DIR = path.join(REPO, "build", "web", "site");
+const SITE_DIR = process.env.BOXING_WEB_SITE || path.join(REPO, "build", "web", "site");
 async function startServer(folder = SITE_DIR, port = 0) {
   const server = spawn("python3", [path.join(REPO, "tools", "serve_web.py"), folder, "--port",
     String(port)],
@@ -810,7 +816,7 @@ webTest("the_browsers_shortcuts_stay_the_browsers", FACTOR_1, async (t, game) =>
 }, { engines: BOTH });
 
 webTest("a_hidden_tab_holds_the_round_until_a_key", FACTOR_1, async (t, game) => {
-  await reachMenu(game, "6");
+  await reachMenu(game, "1");
   await game.keys.tap("Enter");
   await game.waitUntil((s) => s.rowText(1).slice(35, 41) === "HEALTH", "the fight", 10000);
   await sleep(1200);
@@ -870,15 +876,17 @@ webTest("blocked_site_data_starts_and_plays", FACTOR_1, async (t, game) => {
 webTest("full_storage_is_told_on_the_page", FACTOR_1, async (t, game) => {
   await reachDifficulty(game);
   const filled = await game.page.evaluate(() => {
-    const chunk = "x".repeat(256 * 1024);
+    // Ever smaller pieces, until not one character more fits.
     const fill = (store) => {
-      let count = 0;
-      try {
-        for (; count < 400; count++) store.setItem("filler-" + count, chunk);
-      } catch (error) {
-        return [count, error.name];
+      let count = 0, why = "room";
+      for (let size = 256 * 1024; size >= 1; size = Math.floor(size / 2)) {
+        try {
+          for (; count < 10000; count++) store.setItem("filler-" + count, "x".repeat(size));
+        } catch (error) {
+          why = error.name;
+        }
       }
-      return [count, "room"];
+      return [count, why];
     };
     return [fill(localStorage), fill(sessionStorage)];
   });
@@ -892,6 +900,7 @@ webTest("full_storage_is_told_on_the_page", FACTOR_1, async (t, game) => {
   await game.keys.tap("Escape");
   await waitForNote(game, /storage for this page is full/);
   const recording = fs.readFileSync(path.join(REPO, "tests", "data", "nine_rounds.rec"), "utf8");
+  // Room for something, not for this.
   await game.page.evaluate(() => sessionStorage.removeItem("filler-0"));
   await dropFiles(game, "nine_rounds.rec", recording.repeat(40));
   await waitForNote(game, /does not fit the browser's storage/);
@@ -932,13 +941,13 @@ webTest("leaving_a_game_in_progress_asks_first", FACTOR_1, async (t, game) => {
 
 webTest("page_controls_readable_and_reached_by_keyboard", FACTOR_1, async (t, game) => {
   await reachDifficulty(game);
-  const downloads = await Downloads.of(game);
-  // Alt+R saves the recording, Alt+O asks for one, without the pause.
-  await game.keys.press("KeyR", "r", "", ALT);
-  check((await downloads.next(".rec")) !== null, "Alt+R saved no recording");
+  // Alt+O asks for a recording, Alt+R saves one, without the pause.
   const [chooser] = await Promise.all([game.page.waitForFileChooser({ timeout: 3000 }),
     game.keys.press("KeyO", "o", "", ALT)]);
   await chooser.cancel();
+  const downloads = await Downloads.of(game);
+  await game.keys.press("KeyR", "r", "", ALT);
+  check((await downloads.next(".rec")) !== null, "Alt+R saved no recording");
   // Pause, then Tab: the controls, shown and in order, with their focus
   // seen; Enter presses one; Escape gives the keys back to the game.
   await game.keys.tap("Pause");
@@ -1002,7 +1011,7 @@ webTest("plain_http_from_another_address_says_use_https_or_localhost", FACTOR_1,
     check(/plain http from lan\.test/.test(text) && text.includes("https") &&
       text.includes(`http://localhost:${address.port}/`), `the message: ${text}`);
     check(!text.includes("Cross-Origin-Opener-Policy"), "the message blames the headers");
-  }, { noStart: true });
+  }, { noStart: true, allowConsole: /header has been ignored, because the URL's origin was untrustworthy/ });
 
 webTest("a_frame_of_another_site_says_open_the_game_on_its_own", FACTOR_1, async (t, game) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "boxing-frame-"));
@@ -1025,7 +1034,7 @@ webTest("a_frame_of_another_site_says_open_the_game_on_its_own", FACTOR_1, async
     server.kill();
     fs.rmSync(folder, { recursive: true, force: true });
   }
-}, { noStart: true });
+}, { noStart: true, allowConsole: /status of 404/ });
 
 webTest("the_browsers_reload_after_the_worker_added_the_headers", FACTOR_1, async (t, game) => {
   await game.open(withoutIsolation(game.url));

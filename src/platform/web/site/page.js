@@ -518,6 +518,8 @@
   // isolation headers where the server sends none: a page that came without
   // them is loaded once more through it before the page gives up. The page's
   // history entry remembers that it tried, whatever the browser's storage.
+  // (A load of its own, not a reload: after the browser's reload button a
+  // reload of the page's own never comes.)
   function serviceWorker() {
     try {
       if (window.isSecureContext && navigator.serviceWorker) {
@@ -543,12 +545,13 @@
       worker.then(() => {
         history.replaceState({ boxingReloaded: true }, "");
         leaving = true;
-        location.reload();
+        location.replace(location.href);
       }, () => say(missing.text));
     }
     return;
   }
-  worker.catch(() => {});
+  // A new build on the server is fetched in the background, for the next load.
+  worker.then((registration) => registration.update()).catch(() => {});
   if (triedReload) {
     history.replaceState(null, "");
   }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "game/game_script.h"
 #include "game/real_pacer.h"
@@ -72,7 +74,12 @@ int main() {
     auto* recording = new SessionRecording;
     if (MaybeFailure problem = recording->open(session_request())) {
         std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
-        tell_page_recording_refused(problem->message.c_str());
+        // The player knows the file by its own name, not by the program's.
+        std::string_view why = problem->message;
+        if (const std::string own = std::string(kReplayPath) + ":"; why.starts_with(own)) {
+            why.remove_prefix(own.size());
+        }
+        tell_page_recording_refused(std::string(why).c_str());
         return 0;
     }
     recording->observe(host->console(), *cells);

@@ -25,7 +25,8 @@ cmake --build --preset web -j4
 
 (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 
-# serve SITE_DIR NAME: the server's address, once it listens.
+# serve SITE_DIR NAME: starts a server (in this shell, so that cleanup stops
+# it); its address is the first line of $work/NAME.out once it listens.
 serve() {
     python3 "$repo/tools/serve_web.py" "$1" --port 0 > "$work/$2.out" &
     server_pids+=($!)
@@ -33,8 +34,9 @@ serve() {
         [ -s "$work/$2.out" ] && break
         sleep 0.05
     done
-    head -n 1 "$work/$2.out"
 }
-url=$(serve "$repo/build/web/site" site)
-probe_url=$(serve "$repo/build/web/probe-site" probes)
+serve "$repo/build/web/site" site
+serve "$repo/build/web/probe-site" probes
+url=$(head -n 1 "$work/site.out")
+probe_url=$(head -n 1 "$work/probes.out")
 [ -n "$url" ] && [ -n "$probe_url" ] || { echo "FAIL: the server did not start"; exit 1; }

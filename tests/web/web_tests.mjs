@@ -829,13 +829,18 @@ webTest("a_hidden_tab_holds_the_round_until_a_key", FACTOR_1, async (t, game) =>
   await other.close();
   await game.page.waitForFunction(() => !document.hidden, { timeout: 5000 });
   await sleep(300);
-  check(clockText(await game.shot()) === before, "the round clock ran while the tab was hidden");
+  // A hidden page draws nothing: the second the game reached as the tab
+  // went may show only now. Then the clock stands until a key.
+  const back = clockText(await game.shot());
+  check(before - back <= 1, `the round clock ran from ${before} to ${back} while the tab was hidden`);
+  await sleep(1500);
+  check(clockText(await game.shot()) === back, "the round clock runs before a key");
   const text = await waitForNote(game, /Paused while the page was hidden/);
   check(text.includes("Press any key to go on"), `the note: ${text}`);
   await game.keys.tap("Space");
-  await game.waitUntil((s) => clockText(s) !== before, "the clock after the pause", 4000);
+  await game.waitUntil((s) => clockText(s) !== back, "the clock after the pause", 4000);
   check(await noteText(game) === "", "the pause's note stays after the pause");
-  t.note(`held at ${before} s on the clock for 3.5 s hidden`);
+  t.note(`held at ${back} s on the clock for 3.5 s hidden and 1.5 s after`);
 }, { engines: BOTH });
 
 // Site data blocked (the browsers' "block all cookies"), for real: the

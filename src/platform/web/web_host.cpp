@@ -62,8 +62,6 @@ EM_JS(void, download_file, (const uint8_t* bytes, int size, const char* extensio
 
 WebHost::WebHost(ProgramBody body) : body_(std::move(body)), host_(clock_, &bell_) {}
 
-WebHost::~WebHost() = default;
-
 void WebHost::start(Size viewport) {
     Console& console = host_.console();
     console.clock_base.base_ticks = clock_.ticks();

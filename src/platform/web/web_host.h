@@ -31,7 +31,6 @@ class WebHost {
   public:
     // A host lives as long as its page: its program thread is never joined.
     explicit WebHost(ProgramBody body);
-    ~WebHost();
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
 

@@ -711,10 +711,9 @@ webTest("service_worker_adds_the_headers_a_server_does_not_send", FACTOR_1, asyn
 async function keptByTheWorker(game) {
   await game.page.waitForFunction(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
-    const names = await caches.keys();
-    const kept = names.length === 1 && await caches.open(names[0]);
     const build = document.querySelector("script[data-build]").dataset.build;
-    return registration?.active?.state === "activated" && kept &&
+    const kept = await caches.open(`boxing-${build}`);
+    return registration?.active?.state === "activated" &&
       (await kept.match(`boxing.${build}.wasm`)) !== undefined;
   }, { timeout: 15000 });
 }

@@ -13,6 +13,8 @@
 const BUILD = "@BUILD@";
 const FILES = @FILES@;
 const CACHE = "boxing-" + BUILD;
+// When a kept build was taken, in its own cache.
+const INSTALLED = "installed-at";
 
 // A site file's name for a request, or null: the scope itself is index.html,
 // and a query (a test's) names the same file.
@@ -49,6 +51,7 @@ async function keepBuild() {
     const type = response.headers.get("Content-Type") || "application/octet-stream";
     await cache.put(name, new Response(bytes, { headers: { "Content-Type": type } }));
   }
+  await cache.put(INSTALLED, new Response(String(Date.now())));
 }
 
 self.addEventListener("install", (event) => {
@@ -57,13 +60,20 @@ self.addEventListener("install", (event) => {
 
 // The worker takes no pages already open (no clients.claim): a page's
 // program threads wait on its workers, which would have to answer, and the
-// next load is the worker's anyway. The build it replaces goes.
+// next load is the worker's anyway. The build it replaces is kept for a page
+// of that build still loading; older ones go.
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
+    const others = [];
     for (const name of await caches.keys()) {
       if (name.startsWith("boxing-") && name !== CACHE) {
-        await caches.delete(name);
+        const installed = await (await caches.open(name)).match(INSTALLED);
+        others.push([installed ? Number(await installed.text()) : 0, name]);
       }
+    }
+    others.sort((a, b) => b[0] - a[0]);
+    for (const [, name] of others.slice(1)) {
+      await caches.delete(name);
     }
   })());
 });
@@ -80,16 +90,14 @@ function isolated(response) {
     statusText: response.statusText, headers });
 }
 
-// The kept copy first; the network only for what the copy lacks (a cache
-// the browser has cleared, or a file outside the build).
+// The kept copy first: this build's, or for a page of the build before that
+// is still loading, its own file (every build's program has names of its
+// own). The network only for what no copy has (a cache the browser has
+// cleared, or a file outside the site).
 async function answer(request, name) {
-  if (name) {
-    const kept = await caches.open(CACHE).then((cache) => cache.match(name));
-    if (kept) {
-      return isolated(kept);
-    }
-  }
-  return isolated(await fetch(request));
+  const kept = name ? await caches.open(CACHE).then((cache) => cache.match(name)) :
+    await caches.match(request, { ignoreSearch: true });
+  return isolated(kept || await fetch(request));
 }
 
 self.addEventListener("fetch", (event) => {

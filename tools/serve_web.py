@@ -5,7 +5,14 @@ The game runs its program thread on a worker with shared memory, which a
 browser allows only on a page sent with the two cross-origin isolation
 headers; any static server that adds them will do for hosting (see
 README.md). This one adds them, compresses with gzip what the browser
-accepts so, and listens on 127.0.0.1 unless told otherwise.
+accepts so, and listens on 127.0.0.1 unless told otherwise. It serves the
+regular files inside the site folder and nothing else: no folder listings,
+no symbolic link out of the folder, no device or pipe.
+
+A browser gives the game its threads only on a secure page: over https, or
+over http from this computer (localhost, 127.0.0.1). With --bind for other
+computers of the network, open the game through an https server in front of
+this one (any reverse proxy), not as http://ADDRESS:PORT/.
 
 Usage: serve_web.py [SITE_DIR] [--port N] [--bind ADDRESS]
   SITE_DIR defaults to build/web/site; port 0 takes a free one. The first
@@ -48,14 +55,29 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
+    def site_file(self, path):
+        """Whether path is a regular file inside the site, links followed."""
+        root = os.path.realpath(self.directory)
+        real = os.path.realpath(path)
+        return os.path.commonpath([root, real]) == root and os.path.isfile(real)
+
+    def list_directory(self, path):
+        # A folder without index.html is nobody's page.
+        self.send_error(404, "File not found")
+        return None
+
     def send_head(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
+            if not urllib.parse.urlsplit(self.path).path.endswith("/"):
+                return super().send_head()  # the redirect to the folder's address
             path = os.path.join(path, "index.html")
+        if not self.site_file(path):
+            self.send_error(404, "File not found")
+            return None
         content_type = self.guess_type(path)
         accepts_gzip = "gzip" in self.headers.get("Accept-Encoding", "")
-        if (not accepts_gzip or not os.path.isfile(path) or
-                not content_type.startswith(COMPRESSED_TYPES)):
+        if not accepts_gzip or not content_type.startswith(COMPRESSED_TYPES):
             return super().send_head()
         modified = int(os.stat(path).st_mtime)
         # A browser that has the file asks again with its date (no-cache):

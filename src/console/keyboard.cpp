@@ -10,6 +10,9 @@
 
 namespace {
 
+// The bit of suspend_flags that Pause holds the program thread by.
+constexpr uint8_t kPauseHoldBit = 1;
+
 bool is_keypad(int sdl_key) {
     return sdl_key >= sdl_key::kKeypad0 && sdl_key <= sdl_key::kKeypadEnter;
 }
@@ -351,13 +354,12 @@ void Keyboard::press_key(int32_t code) {
         ((code == key_code::kScrollLock || code == key_code::kF15) && ctrl_held())) {
         flags.exit_requested.store(1);
     } else if (code == key_code::kPause || (code == key_code::kNumLock && ctrl_held())) {
-        flags.suspend_flags.fetch_or(1);
-        flags.check_pending.store(1);
-    } else if ((flags.suspend_flags.load() & 1) != 0 && !syncing_lock_) {
+        pause();
+    } else if (paused() && !syncing_lock_) {
         // The key that ends a pause does nothing else. A lock state brought
         // in line with the platform is no key: Ctrl+Num Lock toggles Num Lock
         // on X11, and its sync must not end the pause it has just begun.
-        flags.suspend_flags.fetch_and(static_cast<uint8_t>(~1u));
+        flags.suspend_flags.fetch_and(static_cast<uint8_t>(~kPauseHoldBit));
     } else if (code == key_code::kFullScreen) {
         raise_full_screen();
     } else {
@@ -370,6 +372,15 @@ void Keyboard::press_key(int32_t code) {
 
 void Keyboard::raise_full_screen() {
     console_.flags.full_screen_presses.fetch_add(1);
+}
+
+void Keyboard::pause() {
+    console_.flags.suspend_flags.fetch_or(kPauseHoldBit);
+    console_.flags.check_pending.store(1);
+}
+
+bool Keyboard::paused() const {
+    return (console_.flags.suspend_flags.load() & kPauseHoldBit) != 0;
 }
 
 void Keyboard::write_entry(int32_t code, bool from_character, bool insert_was_held,

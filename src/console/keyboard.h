@@ -141,6 +141,11 @@ class Keyboard {
     void press_character(uint32_t unicode);
     void release_character(uint32_t unicode);
 
+    // What the Pause key does: the program thread holds at its next
+    // checkpoint until the next key. paused() says whether that hold is on.
+    void pause();
+    bool paused() const;
+
     bool held(int32_t code) const;
     const std::vector<HeldKey>& held_keys() const { return held_keys_; }
     int alt_code_state() const { return alt_code_state_; }

@@ -190,20 +190,36 @@ TEST_F(CheckpointTest, StopIfOrdered) {
     EXPECT_THROW(stop_if_ordered(console), ProgramStopped);
 }
 
+// The Pause key, and the platform's own pause (a browser tab hidden), which
+// is the same hold: even with Ctrl held it is no Ctrl+Break.
 TEST_F(CheckpointTest, PauseHoldsTheScriptUntilTheNextKeyWhichMakesNoEntry) {
-    keyboard.key_down(sdl_key::kPause, 0);
-    keyboard.key_up(sdl_key::kPause);
-    clock.on_delay = [this] {
-        if (clock.delays == 50) {
-            keyboard.key_down('a', 'a');
+    for (const bool by_key : {true, false}) {
+        Console fresh{clock, dialogs};
+        Keyboard keys{fresh};
+        clock.delays = 0;
+        clock.now = 0;
+        if (by_key) {
+            keys.key_down(sdl_key::kPause, 0);
+            keys.key_up(sdl_key::kPause);
+        } else {
+            keys.key_down(sdl_key::kLeftCtrl, 0);
+            keys.pause();
+            keys.key_up(sdl_key::kLeftCtrl);
         }
-    };
-    checkpoint(console, 1);
-    EXPECT_EQ(clock.delays, 50);
-    EXPECT_EQ(clock.now, 500u);  // 10 ms steps
-    EXPECT_EQ(console.flags.suspend_flags.load(), 0);
-    EXPECT_TRUE(console.keys.empty());
-    EXPECT_TRUE(keyboard.held('a'));
+        EXPECT_TRUE(keys.paused()) << by_key;
+        clock.on_delay = [this, &keys] {
+            if (clock.delays == 50) {
+                keys.key_down('a', 'a');
+            }
+        };
+        checkpoint(fresh, 1);
+        EXPECT_EQ(clock.delays, 50) << by_key;
+        EXPECT_EQ(clock.now, 500u) << by_key;  // 10 ms steps
+        EXPECT_FALSE(keys.paused()) << by_key;
+        EXPECT_EQ(fresh.flags.exit_requested.load(), 0) << by_key;
+        EXPECT_TRUE(fresh.keys.empty()) << by_key;
+        EXPECT_TRUE(keys.held('a')) << by_key;
+    }
 }
 
 TEST_F(CheckpointTest, PausedScriptStopsOnTheStopOrder) {

@@ -1,9 +1,11 @@
 // The game in a browser tab, driven as a person plays it: keys go in as the
-// browser's own key events (Chrome DevTools protocol), the screen is read
-// back from the canvas. Shared by the browser tests and the figures.
+// browser's own key events (in Chromium over the DevTools protocol, in
+// firefox-esr over WebDriver BiDi), the screen is read back from the canvas.
+// Shared by the browser tests and the figures.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
 
 import { CYAN, GREEN, HEIGHT, WIDTH } from "./screen_reader.mjs";
 
@@ -11,6 +13,24 @@ export const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const REPO = path.dirname(path.dirname(HERE));
 export const REFERENCE_DIR = path.join(REPO, "tests", "data");
 export const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+export const FIREFOX = process.env.FIREFOX || "/usr/bin/firefox-esr";
+// The address the tests reach this computer by as another computer of the
+// network would: the browsers do not trust plain http from it.
+export const LAN_NAME = "lan.test";
+
+// A browser of either engine, headless. Chromium runs without its sandbox
+// as root only, which it refuses to start under otherwise.
+export async function launchBrowser(engine, { args = [], prefs = {}, userDataDir } = {}) {
+  if (engine === "firefox") {
+    return await puppeteer.launch({ browser: "firefox", executablePath: FIREFOX, headless: true,
+      userDataDir, extraPrefsFirefox: { "media.autoplay.default": 0,
+        "network.dns.localDomains": LAN_NAME, ...prefs } });
+  }
+  const root = process.getuid?.() === 0 ? ["--no-sandbox"] : [];
+  return await puppeteer.launch({ executablePath: CHROMIUM, headless: true, userDataDir,
+    args: [...root, "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+      `--host-resolver-rules=MAP ${LAN_NAME} 127.0.0.1`, ...args] });
+}
 
 export const DIFFICULTY_LINES = [
   "1) I WANT MY MOMMY!        EASY",
@@ -111,36 +131,99 @@ export class Keys {
   }
 }
 
+// The same keys over WebDriver BiDi (firefox-esr), which types as a US
+// layout does: the keys of the tests that need no other layout.
+export class BidiKeys extends Keys {
+  // BiDi names a key that types by what it types.
+  async event(type, code, key) {
+    const name = code === "Space" ? " " : /^(Key|Digit)/.test(code) ? key : code;
+    if (type === "keyUp") await this.session.up(name);
+    else await this.session.down(name);
+  }
+
+  // Modifiers go down and up around the key as a person's do.
+  async press(code, key, text = "", modifiers = 0) {
+    const held = [[CTRL, "Control"], [ALT, "Alt"], [SHIFT, "Shift"]]
+      .filter(([bit]) => modifiers & bit).map(([, name]) => name);
+    for (const name of held) await this.session.down(name);
+    await this.event("keyDown", code, key, text, modifiers);
+    await this.event("keyUp", code, key, "", modifiers);
+    for (const name of held.reverse()) await this.session.up(name);
+  }
+
+  async typeOn(layoutKeys, delay = 40) {
+    for (const [code, key, shift] of layoutKeys) {
+      await this.press(code, key, key, shift ? SHIFT : 0);
+      await sleep(delay);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- the game
 
 export class Game {
-  constructor(t, page, url) {
+  constructor(t, page, url, engine = "chromium") {
     this.t = t;
     this.page = page;
     this.url = url;
+    this.engine = engine;
     this.lastShot = null;
   }
 
-  async open() {
-    const session = await this.page.target().createCDPSession();
-    this.keys = new Keys(session);
+  async keysOfEngine() {
+    if (!this.keys) {
+      this.keys = this.engine === "firefox" ? new BidiKeys(this.page.keyboard) :
+        new Keys(await this.page.target().createCDPSession());
+    }
+    return this.keys;
+  }
+
+  async open(url = this.url) {
+    await this.keysOfEngine();
     this.navigated = Date.now();
-    await this.page.goto(this.url, { waitUntil: "load" });
-    await this.page.waitForFunction(() => document.documentElement.dataset.started === "true",
-      { timeout: 15000 });
+    await this.goto(url);
+    await this.started();
     return this;
   }
 
-  // The picture's place on the canvas: the largest whole factor of the page
-  // that fits, in the middle.
+  // firefox-esr's WebDriver BiDi never sees a navigation end that the
+  // service worker answers from its copy, though the page loads: there the
+  // page is sent on its way and watched.
+  async goto(url) {
+    if (this.engine !== "firefox" || !this.page.url().startsWith("http")) {
+      await this.page.goto(url, { waitUntil: "load" });
+      return;
+    }
+    await this.page.evaluate((address) => {
+      document.documentElement.dataset.started = "left";
+      location.href = address;
+    }, url);
+  }
+
+  async started(timeout = 15000) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      const state = await this.page.evaluate(() => document.documentElement.dataset.started)
+        .catch((error) => "unknown: " + error.message);
+      if (state === "true") return;
+      check(Date.now() < deadline, `the game did not start in ${timeout / 1000} s (${state})`);
+      await sleep(50);
+    }
+  }
+
+  // The picture's place on the canvas, the largest whole factor of the page
+  // that fits in the middle, and the canvas's own place on the page (CSS
+  // pixels).
   async picture() {
     return await this.page.evaluate(() => {
       const canvas = document.getElementById("screen");
       const factor = Math.max(1, Math.min(Math.floor(canvas.width / 640),
         Math.floor(canvas.height / 480)));
+      const box = canvas.getBoundingClientRect();
       return { factor, x: Math.floor((canvas.width - 640 * factor) / 2),
         y: Math.floor((canvas.height - 480 * factor) / 2), width: canvas.width,
-        height: canvas.height };
+        height: canvas.height,
+        css: { left: box.left, top: box.top, width: box.width, height: box.height } };
     });
   }
 

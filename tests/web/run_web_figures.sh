@@ -19,7 +19,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
 fi
 source "$(dirname "$0")/serve_site.sh"
 
-node "$here/web_figures.mjs" "$url" "$@"
+node "$here/web_figures.mjs" "$url" "$probe_url" "$@"
 if [ -n "$desktop" ]; then
     python3 "$here/desktop_round_cpu.py" "$desktop" 3
     python3 "$repo/bench/input_latency.py" "$desktop" --keyboard-only --presses 40 --runs 3 \

@@ -1,18 +1,19 @@
 # Sourced by the browser scripts beside it: builds the web preset, installs
-# the pinned puppeteer-core (npm ci) and serves the site with
-# tools/serve_web.py on a free port of 127.0.0.1; sets here, repo, work (a
-# folder removed at exit) and url, and stops the server at exit.
+# the pinned puppeteer-core (npm ci) and serves the site and the tests' probe
+# site with tools/serve_web.py on free ports of 127.0.0.1; sets here, repo,
+# work (a folder removed at exit), url and probe_url, and stops the servers
+# at exit.
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 work=$(mktemp -d)
-server_pid=""
+server_pids=()
 
 cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2> /dev/null || true
-        wait "$server_pid" 2> /dev/null || true
-    fi
+    for pid in "${server_pids[@]}"; do
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,11 +25,18 @@ cmake --build --preset web -j4
 
 (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 
-python3 "$repo/tools/serve_web.py" "$repo/build/web/site" --port 0 > "$work/server.out" &
-server_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/server.out" ] && break
-    sleep 0.05
-done
-url=$(head -n 1 "$work/server.out")
-[ -n "$url" ] || { echo "FAIL: the server did not start"; exit 1; }
+# serve SITE_DIR NAME: starts a server (in this shell, so that cleanup stops
+# it); its address is the first line of $work/NAME.out once it listens.
+serve() {
+    python3 "$repo/tools/serve_web.py" "$1" --port 0 > "$work/$2.out" &
+    server_pids+=($!)
+    for _ in $(seq 100); do
+        [ -s "$work/$2.out" ] && break
+        sleep 0.05
+    done
+}
+serve "$repo/build/web/site" site
+serve "$repo/build/web/probe-site" probes
+url=$(head -n 1 "$work/site.out")
+probe_url=$(head -n 1 "$work/probes.out")
+[ -n "$url" ] && [ -n "$probe_url" ] || { echo "FAIL: the server did not start"; exit 1; }

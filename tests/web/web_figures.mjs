@@ -6,7 +6,7 @@
 // With --key-to-pixel N, only the time from a key to the first pixel it
 // changes, N presses (bench/input_latency.py runs it beside the desktop's).
 //
-// Usage: node web_figures.mjs SITE_URL [--screenshot FILE] [--repeat N]
+// Usage: node web_figures.mjs SITE_URL PROBE_SITE_URL [--screenshot FILE] [--repeat N]
 //        node web_figures.mjs SITE_URL --key-to-pixel N
 import fs from "node:fs";
 import puppeteer from "puppeteer-core";
@@ -55,6 +55,16 @@ async function newGame(browser, url, reader, viewport) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
+  // What the page puts on its canvas, counted by the figures themselves:
+  // when the first frame came, and how many pixels.
+  await page.evaluateOnNewDocument(() => {
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, ...where) {
+      window.firstFrameTime = window.firstFrameTime || performance.now();
+      window.pixelsPut = (window.pixelsPut || 0) + image.width * image.height;
+      return put.call(this, image, ...where);
+    };
+  });
   const game = new Game({ reader, note: () => {} }, page, url);
   return { context, page, game };
 }
@@ -75,7 +85,7 @@ async function firstFrames(browser, url, reader, repeat) {
       return false;
     }, { polling: "raf", timeout: 10000 });
     difficulty.push(await shown.jsonValue());
-    firstFrame.push(await page.evaluate(() => Module.firstFrameTime));
+    firstFrame.push(await page.evaluate(() => window.firstFrameTime));
     // A fresh context has an empty cache: what a first visit transfers.
     transferred.push(await page.evaluate(() => {
       const entries = [...performance.getEntriesByType("navigation"),
@@ -96,15 +106,15 @@ async function firstFrames(browser, url, reader, repeat) {
   console.log(`bytes transferred by a first visit (gzip), KB: ${spread(transferred)}`);
 }
 
-async function paceFigures(browser, url, reader, repeat) {
+async function paceFigures(browser, probeUrl, reader, repeat) {
   const means = [], p95s = [];
   for (let run = 0; run < repeat; run++) {
-    const { context, page } = await newGame(browser, url, reader,
+    const { context, page } = await newGame(browser, probeUrl, reader,
       { width: 640, height: 480, deviceScaleFactor: 1 });
     const line = new Promise((resolve) => page.on("console", (message) => {
       if (message.text().startsWith("pace figures:")) resolve(message.text());
     }));
-    await page.goto(url + "#pace-figures");
+    await page.goto(probeUrl + "#pace-figures");
     const text = await line;
     const [, mean, p95] = /mean ([\d.]+) ms, p95 ([\d.]+) ms/.exec(text);
     means.push(Number(mean));
@@ -116,8 +126,9 @@ async function paceFigures(browser, url, reader, repeat) {
 }
 
 async function roundAtFactor2(browser, url, reader, repeat, screenshot) {
+  // The picture at factor 2 with the page's controls below it.
   const { context, page, game } = await newGame(browser, url, reader,
-    { width: 1280, height: 960, deviceScaleFactor: 1 });
+    { width: 1300, height: 1000, deviceScaleFactor: 1 });
   await game.open();
   await reachMenu(game, "1");
   await game.keys.tap("Enter");
@@ -131,11 +142,11 @@ async function roundAtFactor2(browser, url, reader, repeat, screenshot) {
   const cpu = [], putShare = [];
   for (let run = 0; run < repeat; run++) {
     const [cpuBefore, putBefore, started] =
-      [treeCpuSeconds(pid), await page.evaluate(() => Module.pixelsPut), Date.now()];
+      [treeCpuSeconds(pid), await page.evaluate(() => window.pixelsPut), Date.now()];
     await sleep(10000);
     const seconds = (Date.now() - started) / 1000;
     cpu.push(100 * (treeCpuSeconds(pid) - cpuBefore) / seconds);
-    const put = await page.evaluate(() => Module.pixelsPut) - putBefore;
+    const put = await page.evaluate(() => window.pixelsPut) - putBefore;
     // Against putting the whole canvas at every refresh (about 30 a second).
     putShare.push(100 * put / (1280 * 960 * 30 * seconds));
   }
@@ -237,8 +248,9 @@ async function keyToPixel(browser, url, reader, presses) {
 async function main() {
   const args = process.argv.slice(2);
   const url = args[0];
+  const probeUrl = args[1] && !args[1].startsWith("--") ? args[1] : null;
   let screenshot = null, repeat = 5, keyPresses = 0;
-  for (let i = 1; i < args.length; i++) {
+  for (let i = probeUrl ? 2 : 1; i < args.length; i++) {
     if (args[i] === "--screenshot") screenshot = args[++i];
     else if (args[i] === "--repeat") repeat = Number(args[++i]);
     else if (args[i] === "--key-to-pixel") keyPresses = Number(args[++i]);
@@ -254,7 +266,7 @@ async function main() {
       return;
     }
     await firstFrames(browser, url, reader, repeat);
-    await paceFigures(browser, url, reader, repeat);
+    await paceFigures(browser, probeUrl, reader, repeat);
     await roundAtFactor2(browser, url, reader, 3, screenshot);
   } finally {
     await browser.close();

@@ -26,16 +26,13 @@ ExclusiveRect clipped(const ExclusiveRect& rect, int width, int height) {
 
 }  // namespace
 
-// The canvas's backing store takes the surface's size; its size on the page
-// is that in CSS pixels, so that one surface pixel is one device pixel.
+// The canvas's backing store takes the surface's size; where it goes on the
+// page and how large it is shown are the page's layout (page.js).
 // clang-format off
 EM_JS(void, size_canvas, (int width, int height), {
     const canvas = Module.canvas;
     canvas.width = width;
     canvas.height = height;
-    const ratio = window.devicePixelRatio || 1;
-    canvas.style.width = (width / ratio) + "px";
-    canvas.style.height = (height / ratio) + "px";
     Module.canvasContext = canvas.getContext("2d", {alpha: false});
 });
 // clang-format on
@@ -59,12 +56,6 @@ EM_JS(void, put_rows,
               }
           }
           context.putImageData(image, x, y);
-          // For the figures: when the first frame came, and how much is put
-          // on the canvas.
-          if (!Module.firstFrameTime) {
-              Module.firstFrameTime = performance.now();
-          }
-          Module.pixelsPut = (Module.pixelsPut || 0) + width * height;
       });
 // clang-format on
 

@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "host/browser_shortcuts.h"
 #include "present/page_image.h"
 #include "present/png_encoder.h"
 
@@ -60,13 +62,6 @@ EM_JS(void, download_file, (const uint8_t* bytes, int size, const char* extensio
 
 WebHost::WebHost(ProgramBody body) : body_(std::move(body)), host_(clock_, &bell_) {}
 
-WebHost::~WebHost() {
-    if (program_thread_.joinable()) {
-        host_.order_stop();
-        program_thread_.join();
-    }
-}
-
 void WebHost::start(Size viewport) {
     Console& console = host_.console();
     console.clock_base.base_ticks = clock_.ticks();
@@ -79,10 +74,13 @@ void WebHost::start(Size viewport) {
     host_.on_screenshot = [this] { screenshot(); };
     host_.route(HostEvent::resize(viewport.width, viewport.height), clock_.ticks());
     console.flags.host_running.store(1);
-    program_thread_ = std::thread([this] {
+    // The main thread never waits for the program thread (a join blocks
+    // the page, even of a thread that has ended): it is let go at once, and
+    // program_done_ tells when it is over.
+    std::thread([this] {
         host_.run_program(body_);
         program_done_.store(true);
-    });
+    }).detach();
     // The browser's animation frames (the page's own loop: emscripten's
     // main loop would bring its whole browser library to every visit).
     emscripten_request_animation_frame_loop(&WebHost::frame, this);
@@ -125,9 +123,6 @@ PadHeld WebHost::pads(uint32_t) {
 }
 
 void WebHost::finish() {
-    // The program thread has done its last work: no need to wait for it on
-    // the main thread, which must not block.
-    program_thread_.detach();
     host_.console().flags.host_running.store(0);
     finished_ = true;
     const int exit_code = exit_code_of ? exit_code_of(host_.exit_code()) : host_.exit_code();
@@ -136,6 +131,11 @@ void WebHost::finish() {
 
 KeyAnswer WebHost::key_event(bool down, bool repeat, const BrowserKey& key, bool caps_lock,
                              bool num_lock) {
+    // The browser's own shortcuts (reload, zoom, find ...) stay the
+    // browser's, whatever the program would make of them.
+    if (down && is_browser_shortcut(key)) {
+        return KeyAnswer::kLeave;
+    }
     std::vector<HostEvent> events;
     const bool taken = keyboard_.key_event(down, repeat, key, caps_lock, num_lock, events);
     events_.insert(events_.end(), events.begin(), events.end());

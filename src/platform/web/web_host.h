@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "console/steady_clock.h"
 #include "host/browser_keys.h"
@@ -29,8 +28,8 @@ enum class KeyAnswer {
 // queue. Main thread only, apart from the program thread's own run.
 class WebHost : private HostPlatform {
   public:
+    // A host lives as long as its page: its program thread is never joined.
     explicit WebHost(ProgramBody body);
-    ~WebHost();
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
 
@@ -75,7 +74,6 @@ class WebHost : private HostPlatform {
     WebBell bell_;
     Host host_;
     CanvasWindow window_;
-    std::thread program_thread_;
     std::atomic<bool> program_done_{false};
     bool stopping_ = false;
     BrowserKeyboard keyboard_;

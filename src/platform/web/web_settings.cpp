@@ -9,7 +9,7 @@
 
 namespace {
 
-// The one storage key, and the name problems are told under.
+// The name problems are told under: the one key of the page's local storage.
 constexpr const char* kStorageName = "localStorage boxing.conf";
 
 // What stored_settings_text found.
@@ -18,15 +18,12 @@ enum class Stored { kNone = 0, kCopied = 1, kTooLarge = 2 };
 // The stored text copied into a buffer of most_bytes + 1 bytes, when there
 // is one of at most most_bytes; its length goes into *length. Its size is
 // looked at before anything is copied, so that no stored text, however
-// large, costs more than that look.
+// large, costs more than that look. The page reads the browser's storage,
+// which may be missing or refused.
 // clang-format off
 EM_JS(int, stored_settings_text, (char* buffer, int most_bytes, int* length), {
-    let text = null;
-    try {
-        text = localStorage.getItem("boxing.conf");
-    } catch (error) {
-    }
-    if (text === null) {
+    const text = Module.storedSettings ? Module.storedSettings() : null;
+    if (typeof text !== "string") {
         return 0;
     }
     if (text.length > most_bytes || lengthBytesUTF8(text) > most_bytes) {
@@ -37,13 +34,12 @@ EM_JS(int, stored_settings_text, (char* buffer, int most_bytes, int* length), {
 });
 // clang-format on
 
-// A page whose storage is full or refused keeps the settings for this visit.
+// A page whose storage is full or refused keeps the settings for this visit,
+// and says so.
 // clang-format off
 EM_JS(void, store_settings_text, (const char* text), {
-    try {
-        localStorage.setItem("boxing.conf", UTF8ToString(text));
-    } catch (error) {
-        console.warn("boxing: the settings could not be kept: " + error);
+    if (Module.keepSettings) {
+        Module.keepSettings(UTF8ToString(text));
     }
 });
 // clang-format on

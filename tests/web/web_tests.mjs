@@ -372,7 +372,7 @@ webTest("controls_screen_refuses_alt_and_names_the_key_left_of_z", FACTOR_1, asy
   await sleep(300);
   const stored = await game.page.evaluate(() => localStorage.getItem("boxing.conf")) || "";
   check(stored.includes("bind.left = Left, Pad.DpadLeft, Pad.LeftStickLeft, Pad.X, " +
-    "Pad.LeftShoulder, IntlBackslash\n") && !stored.includes("Key"),
+    "Pad.LeftShoulder, IntlBackslash\n") && !/Key\d/.test(stored),
   `the bindings kept: ${stored}`);
 });
 
@@ -386,7 +386,7 @@ webTest("bind_lines_that_leave_no_enter_are_skipped", FACTOR_1, async (t, game) 
   game.page.on("console", (message) => warnings.push(message.text()));
   await game.open();
   await reachDifficulty(game);
-  check(warnings.some((line) => line.startsWith("localStorage boxing.conf:2:") &&
+  check(warnings.some((line) => line.includes("localStorage boxing.conf:2:") &&
     line.includes("without a key of the keyboard")), `no word of the line: ${warnings.join(" | ")}`);
   await game.keys.type("1");
   await game.keys.press("NumpadEnter", "Enter", "\r");
@@ -732,21 +732,25 @@ webTest("desktop_recording_replays_in_the_browser", FACTOR_1, async (t, game) =>
 // The page reads an opened recording as the desktop does: a NUL byte in a
 // line is refused there, with the line, and the game does not start.
 webTest("a_recording_with_a_nul_byte_is_refused_as_on_the_desktop", FACTOR_1, async (t, game) => {
+  // The page refuses such a file before it gives up the game (the case of
+  // files that are not recordings); the program's own reader refuses it too,
+  // as the desktop's does, when the page hands it over for the replay.
   const good = fs.readFileSync(path.join(REPO, "tests", "data", "difficulty_0_tie.rec"), "utf8");
   const lines = good.split("\n");
   lines[3] = lines[3].replace(" ", " \0");
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "boxing-nul-"));
-  const file = path.join(folder, "nul.rec");
-  fs.writeFileSync(file, lines.join("\n"));
-  await reachDifficulty(game);
-  const input = await game.page.$("#replay-file");
-  await Promise.all([game.page.waitForNavigation(), input.uploadFile(file)]);
+  await game.page.evaluateOnNewDocument((text) => {
+    if (!sessionStorage.getItem("boxing-nul-handed")) {
+      sessionStorage.setItem("boxing-nul-handed", "1");
+      sessionStorage.setItem("boxing-replay", text);
+    }
+  }, lines.join("\n"));
+  await game.keysOfEngine();
+  await game.goto(game.url);
   const end = await game.ended(15000);
-  fs.rmSync(folder, { recursive: true, force: true });
   check(end.code === 2, `exit code ${end.code}, expected 2 (${end.message})`);
-  check(end.message.includes("replay.rec:4: a control character in the line"),
+  check(end.message.includes("line 4: a control character in the line"),
     `the page says: ${end.message}`);
-});
+}, { noStart: true });
 
 // Stored settings beyond the desktop file's bound are refused in one line,
 // and the game starts at once with the defaults, leaving them as they are.

@@ -2,9 +2,9 @@
 // main.
 #include <emscripten.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "game/game_script.h"
 #include "game/real_pacer.h"
@@ -79,15 +79,21 @@ int main() {
     MaybeFailure problem = request.ok() ? recording->open(request.value()) : request.failure();
     if (problem) {
         std::fprintf(stderr, "boxing: %s\n", problem->message.c_str());
-        // The player knows the file by its own name, not by the program's.
-        std::string_view message = problem->message;
+        // The player knows the file by its own name, not by the program's:
+        // "/replay.rec:4: ..." is told as "line 4: ...".
+        std::string message = problem->message;
         if (const std::string own = std::string(kReplayPath) + ":"; message.starts_with(own)) {
-            message.remove_prefix(own.size());
+            message.erase(0, own.size());
+            if (message.starts_with(' ')) {
+                message.erase(0, 1);
+            } else if (!message.empty() && std::isdigit(static_cast<unsigned char>(message[0]))) {
+                message.insert(0, "line ");
+            }
         }
         const std::string why = (request.ok() && request.value().record_file
                                      ? "The session cannot be recorded: "
                                      : "The file opened is not a recording of this game: ") +
-                                std::string(message);
+                                message;
         tell_page_session_refused(why.c_str());
         return 0;
     }

@@ -96,7 +96,8 @@ std::string folder_value(FuzzedDataProvider& data) {
     return std::string(trimmed(folder));
 }
 
-// The run's changes: some values of the table, some bindings.
+// The run's changes: some values of the table, some bindings, as the
+// controls screen lets them be made.
 void change(FuzzedDataProvider& data, Settings& settings) {
     const int count = data.ConsumeIntegralInRange(0, 6);
     for (int i = 0; i < count; ++i) {
@@ -120,7 +121,14 @@ void change(FuzzedDataProvider& data, Settings& settings) {
                         kInputs[data.ConsumeIntegralInRange<size_t>(0, std::size(kInputs) - 1)];
                     inputs.push_back(*input_named(name));
                 }
-                settings.bindings.set(key, inputs);
+                // A run never ends with no key of the keyboard to confirm:
+                // the controls screen refuses such a change, as the file's
+                // reader skips such a line.
+                Bindings bindings = settings.bindings;
+                bindings.set(key, inputs);
+                if (bindings.keyboard_can_confirm()) {
+                    settings.bindings = bindings;
+                }
             }
         }
     }
